@@ -1,0 +1,64 @@
+// Acts on the running forms as a person does: every action goes through the widgetset's native
+// path (a native event on Linux, a window message on Windows), never by calling a handler.
+// One implementation per widgetset (driver_qt.cpp, driver_win32.cpp); behaviour_tests.cpp is
+// shared by both builds.
+#pragma once
+
+#include "vcl/components.h"
+
+#include <memory>
+#include <string>
+
+namespace behaviour {
+
+enum class ScrollAction {
+    ArrowLow, ArrowHigh,      // a click on the end arrows
+    TrackLow, TrackHigh,      // a click on the track beside the thumb
+    KeyLeft, KeyRight, KeyUp, KeyDown, KeyPageUp, KeyPageDown, KeyHome, KeyEnd
+};
+
+enum class Key { Tab, BackTab, Enter, Space };
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    // Handles everything pending, as the message loop would before waiting again.
+    virtual void settle() = 0;
+
+    // Left click at the centre of a button, check box or panel.
+    virtual void click(vcl::TControl& control) = 0;
+    virtual void hover(vcl::TControl& control) = 0;    // the pointer enters it
+    virtual void unhover(vcl::TControl& control) = 0;  // the pointer leaves it
+    virtual void scroll(vcl::TScrollBar& bar, ScrollAction action) = 0;
+    // Drags the thumb to `position`, passing every position between.
+    virtual void dragThumb(vcl::TScrollBar& bar, int position) = 0;
+    // Opens the drop-down list and picks item `index` with the mouse.
+    virtual void pick(vcl::TComboBox& box, int index) = 0;
+    // A key to the focused control of the form; `alt` holds Alt.
+    virtual void key(vcl::TForm& form, Key key) = 0;
+    virtual void letter(vcl::TForm& form, char letter, bool alt) = 0;
+    // Name of the control that has the keyboard focus, "" if none.
+    virtual std::string focused(vcl::TForm& form) = 0;
+
+    // As the user sizing the window by its border, to this client size.
+    virtual void resizeClient(vcl::TForm& form, int width, int height) = 0;
+    // The window's close box.
+    virtual void closeBox(vcl::TForm& form) = 0;
+    // A press and release of `button` at (x, y) of the image.
+    virtual void press(vcl::TImage& image, vcl::TMouseButton button, int x, int y) = 0;
+
+    // How the next colour dialog is answered: accepted with `color`, or cancelled.
+    virtual void answerNextColorDialog(bool accept, vcl::TColor color) = 0;
+    // The colour that the last colour dialog opened with.
+    virtual vcl::TColor lastColorDialogStart() = 0;
+
+    // Whether the window shows client pixel (x, y); false: see-through and click-through.
+    virtual bool shownAt(vcl::TForm& form, int x, int y) = 0;
+    // The pointer shape shown over the form's background.
+    virtual vcl::TCursor formCursor(vcl::TForm& form) = 0;
+};
+
+std::unique_ptr<Driver> makeDriver();
+
+}  // namespace behaviour
