@@ -64,6 +64,9 @@ void RunHandler(F&& action)
     }
 }
 
+// The decimal separator of the user's current regional settings (one character).
+char32_t DecimalSeparator();
+
 // The program's start: sets up the widgetset (floating-point environment, locale), makes the
 // application object and runs `program`. An error before the message loop runs is reported and
 // gives exit code 1; a normal end gives 0.

@@ -42,6 +42,10 @@ public:
         return raw;
     }
 
+protected:
+    // Destroys the owned components, the last created first.
+    void DestroyComponents();
+
 private:
     TComponent* owner_;
     std::vector<std::unique_ptr<TComponent>> owned_;
@@ -245,10 +249,11 @@ class TImage : public TNativeControl<NativeImage> {
 public:
     explicit TImage(TComponent* owner);
     ~TImage() override;
-    // The picture's bitmap, or nullptr while the image has none.
-    TBitmap* Bitmap() const { return bitmap_.get(); }
-    // The image surface: makes a bitmap of the control's Width x Height on first use.
-    TCanvas& Canvas();
+    bool HasPicture() const { return bitmap_ != nullptr; }
+    // The picture's bitmap: made at the control's Width x Height on first use.
+    TBitmap& Picture();
+    // The image surface: the canvas of Picture().
+    TCanvas& Canvas() { return Picture().Canvas(); }
     TMouseEvent OnMouseDown;
     void NativeMouseDown(TMouseButton button, TShiftState shift, int x, int y);
 
