@@ -1,0 +1,37 @@
+#!/bin/sh
+# Test fixture: makes the Wine prefix (once; later runs reuse it) and starts a headless display.
+# Usage: setup.sh STATE_DIR
+set -eu
+state=$1
+. "$(dirname "$0")/env.sh"
+mkdir -p "$state"
+
+# Bump when the prefix settings below change.
+version=1
+if [ "$(cat "$WINEPREFIX/.trevasc-prefix" 2>/dev/null)" != "$version" ]; then
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  # A crash must end the test, not wait on a dialog.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  # Wine's inactive caption is 128,128,128, the overlay's key colour: it would vanish.
+  wine reg add 'HKCU\Control Panel\Colors' /v InactiveTitle /t REG_SZ /d '96 96 160' /f >/dev/null 2>&1
+  wine reg add 'HKCU\Control Panel\Colors' /v GradientInactiveTitle /t REG_SZ /d '96 96 160' /f >/dev/null 2>&1
+  wineserver -w
+  echo "$version" >"$WINEPREFIX/.trevasc-prefix"
+fi
+
+# The display for tests that make windows (ctest gives none).
+if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then
+  exit 0
+fi
+fifo="$state/displayfd"
+rm -f "$fifo"
+mkfifo "$fifo"
+setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+echo $! >"$state/xvfb.pid"
+read -r display <"$fifo"
+rm -f "$fifo"
+echo ":$display" >"$state/display"
+# A running wineserver makes every later start quick.
+DISPLAY=":$display" setsid wineserver -p >/dev/null 2>&1 </dev/null &
+echo "wine test prefix $WINEPREFIX, display :$display"

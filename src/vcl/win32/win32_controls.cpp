@@ -1,0 +1,615 @@
+// Child controls: labels, buttons, check box, scroll bars, drop-down lists, colour panels and
+// the image control.
+#include "vcl/win32/win32_hooks.h"
+#include "vcl/win32/win32_internal.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace vcl::win32 {
+
+const wchar_t* const kPanelClass = L"TrevascPanel";
+const wchar_t* const kImageClass = L"TrevascImage";
+
+namespace {
+
+int gNextId = 100;
+
+LRESULT CALLBACK panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK imageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+COLORREF textColor(const TFont& font)
+{
+    return font.UseSystemColor ? GetSysColor(COLOR_WINDOWTEXT) : colorRef(font.Color);
+}
+
+}  // namespace
+
+void registerClasses()
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.hInstance = instance();
+
+    wc.lpfnWndProc = Win32Form::windowProc;
+    wc.lpszClassName = kFormClass;
+    wc.hIcon = applicationIcon(false);
+    wc.hIconSm = applicationIcon(true);
+    RegisterClassExW(&wc);
+
+    wc.hIcon = wc.hIconSm = nullptr;
+    wc.lpfnWndProc = panelProc;
+    wc.lpszClassName = kPanelClass;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassExW(&wc);
+
+    // No class cursor: the form decides (the image shows the form's pointer).
+    wc.lpfnWndProc = imageProc;
+    wc.lpszClassName = kImageClass;
+    wc.hCursor = nullptr;
+    RegisterClassExW(&wc);
+}
+
+HWND handleOf(const NativeControl* control)
+{
+    if (auto* form = dynamic_cast<const Win32Form*>(control)) return form->hwnd();
+    if (auto* c = dynamic_cast<const ControlBase*>(control)) return c->hwnd();
+    return nullptr;
+}
+
+// ---- ControlBase ----
+
+ControlBase::~ControlBase()
+{
+    if (hwnd_) {
+        form_->removeControl(hwnd_);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+void ControlBase::create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle)
+{
+    form_ = &form;
+    hwnd_ = CreateWindowExW(exStyle, cls, L"", WS_CHILD | style, 0, 0, 0, 0, form.hwnd(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(gNextId++)), instance(),
+                            nullptr);
+    loadFpuControlWord();
+    if (!hwnd_) throw EOutOfResources("Cannot create control");
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    form.addControl(this, hwnd_);
+    baseSetFont(form.font());
+}
+
+void ControlBase::baseSetBounds(int left, int top, int width, int height)
+{
+    SetWindowPos(hwnd_, nullptr, left, top, std::max(width, 0), std::max(height, 0),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ControlBase::baseSetText(const std::string& utf8)
+{
+    text_ = widen(utf8);
+    SetWindowTextW(hwnd_, text_.c_str());
+}
+
+void ControlBase::baseSetFont(const TFont& font)
+{
+    font_ = font;
+    hfont_ = fontHandle(font);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_), TRUE);
+}
+
+wchar_t ControlBase::mnemonic() const
+{
+    for (size_t i = 0; i + 1 < text_.size(); ++i) {
+        if (text_[i] != L'&') continue;
+        if (text_[i + 1] == L'&') {
+            ++i;
+            continue;
+        }
+        return static_cast<wchar_t>(std::towupper(text_[i + 1]));
+    }
+    return 0;
+}
+
+namespace {
+
+// The common NativeControl members of a control whose window is a plain child window.
+template <class Interface>
+class Child : public ControlBase, public Interface {
+public:
+    void setBounds(int left, int top, int width, int height) override
+    {
+        baseSetBounds(left, top, width, height);
+    }
+    void setEnabled(bool enabled) override { baseSetEnabled(enabled); }
+    void setVisible(bool visible) override { baseSetVisible(visible); }
+    void setText(const std::string& utf8) override { baseSetText(utf8); }
+    void setFont(const TFont& font) override { baseSetFont(font); }
+    void setCursor(TCursor cursor) override { cursor_ = cursor; }
+};
+
+// ---- Label ----
+
+class Win32Label : public Child<NativeLabel> {
+public:
+    Win32Label(TLabel&, Win32Form& parent) { create(parent, L"STATIC", SS_LEFTNOWORDWRAP); }
+
+    void setBounds(int left, int top, int width, int height) override
+    {
+        bounds_ = RECT{left, top, left + width, top + height};
+        layout();
+    }
+    void setText(const std::string& utf8) override
+    {
+        baseSetText(utf8);
+        layout();
+    }
+    void setFont(const TFont& font) override
+    {
+        baseSetFont(font);
+        layout();
+    }
+    void setAutoSize(bool autoSize) override
+    {
+        autoSize_ = autoSize;
+        layout();
+    }
+    void setWordWrap(bool wordWrap) override
+    {
+        wordWrap_ = wordWrap;
+        LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK);
+        SetWindowLongPtrW(hwnd_, GWL_STYLE, style | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP));
+        layout();
+    }
+    bool usesFormCursor() const override { return true; }
+    bool takesFocusByTab() const override { return false; }
+
+    LRESULT ctlColor(HDC dc) override
+    {
+        SetTextColor(dc, textColor(font_));
+        SetBkColor(dc, form().backColor());
+        return reinterpret_cast<LRESULT>(form().backBrush());
+    }
+
+private:
+    // With AutoSize the width follows the text; with WordWrap too, the height follows the lines.
+    void layout()
+    {
+        int width = bounds_.right - bounds_.left, height = bounds_.bottom - bounds_.top;
+        if (autoSize_) {
+            HDC dc = GetDC(hwnd_);
+            HGDIOBJ old = SelectObject(dc, hfont_);
+            RECT r{0, 0, wordWrap_ ? width : 0, 0};
+            UINT flags = DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
+            std::wstring text = text_.empty() ? std::wstring(L" ") : text_;
+            DrawTextW(dc, text.c_str(), -1, &r, flags);
+            SelectObject(dc, old);
+            ReleaseDC(hwnd_, dc);
+            if (!wordWrap_) width = text_.empty() ? 0 : r.right;
+            height = r.bottom;
+        }
+        baseSetBounds(bounds_.left, bounds_.top, width, height);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+
+    RECT bounds_{};
+    bool autoSize_ = true, wordWrap_ = false;
+};
+
+// ---- Button ----
+
+class Win32Button : public Child<NativeButton> {
+public:
+    Win32Button(TButton& button, Win32Form& parent) : button_(button)
+    {
+        create(parent, L"BUTTON", BS_PUSHBUTTON);
+    }
+    void command(WORD code) override
+    {
+        if (code == BN_CLICKED) button_.NativeClick();
+    }
+    void keyboardClick() override
+    {
+        SendMessageW(form().hwnd(), WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(hwnd_), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd_));
+    }
+
+private:
+    TButton& button_;
+};
+
+// ---- Check box ----
+
+class Win32CheckBox : public Child<NativeCheckBox> {
+public:
+    Win32CheckBox(TCheckBox& box, Win32Form& parent) : box_(box)
+    {
+        create(parent, L"BUTTON", BS_AUTOCHECKBOX);
+    }
+    void setChecked(bool checked) override
+    {
+        SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    void command(WORD code) override
+    {
+        if (code == BN_CLICKED)
+            box_.NativeClick(SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    }
+    void keyboardClick() override
+    {
+        bool checked = SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        setChecked(!checked);
+        SendMessageW(form().hwnd(), WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(hwnd_), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd_));
+    }
+    LRESULT ctlColor(HDC dc) override
+    {
+        SetTextColor(dc, textColor(font_));
+        SetBkColor(dc, form().backColor());
+        return reinterpret_cast<LRESULT>(form().backBrush());
+    }
+
+private:
+    TCheckBox& box_;
+};
+
+// ---- Scroll bar ----
+
+class Win32ScrollBar : public Child<NativeScrollBar> {
+public:
+    Win32ScrollBar(TScrollBar& bar, Win32Form& parent) : bar_(bar)
+    {
+        create(parent, L"SCROLLBAR", SBS_HORZ);
+    }
+    void setParams(int min, int max, int smallChange, int largeChange, int pageSize) override
+    {
+        smallChange_ = smallChange;
+        largeChange_ = largeChange;
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE;
+        si.nMin = min;
+        si.nMax = max;
+        si.nPage = static_cast<UINT>(std::max(pageSize, 0));
+        SetScrollInfo(hwnd_, SB_CTL, &si, TRUE);
+    }
+    void setPosition(int position) override { SetScrollPos(hwnd_, SB_CTL, position, TRUE); }
+
+    // Only what the user does arrives here; the component fires its event on a real change.
+    void hscroll(WORD code) override
+    {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(hwnd_, SB_CTL, &si);
+        int pos = bar_.Position();
+        switch (code) {
+        case SB_LINELEFT: pos -= smallChange_; break;
+        case SB_LINERIGHT: pos += smallChange_; break;
+        case SB_PAGELEFT: pos -= largeChange_; break;
+        case SB_PAGERIGHT: pos += largeChange_; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_LEFT: pos = bar_.Min(); break;
+        case SB_RIGHT: pos = bar_.Max(); break;
+        default: return;  // SB_ENDSCROLL
+        }
+        pos = std::clamp(pos, bar_.Min(), bar_.Max());
+        if (pos != bar_.Position()) bar_.NativeScroll(pos);
+        if (GetScrollPos(hwnd_, SB_CTL) != bar_.Position()) setPosition(bar_.Position());
+    }
+
+private:
+    TScrollBar& bar_;
+    int smallChange_ = 1, largeChange_ = 1;
+};
+
+// ---- Drop-down list ----
+
+class Win32ComboBox : public Child<NativeComboBox> {
+public:
+    Win32ComboBox(TComboBox& box, Win32Form& parent) : box_(box)
+    {
+        create(parent, L"COMBOBOX",
+               CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL);
+    }
+    void setBounds(int left, int top, int width, int height) override
+    {
+        bounds_ = RECT{left, top, left + width, top + height};
+        layout();
+    }
+    void setItems(const std::vector<std::string>& items) override
+    {
+        SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+        for (const auto& item : items)
+            SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+        count_ = static_cast<int>(items.size());
+        layout();
+    }
+    void setItemIndex(int index) override { SendMessageW(hwnd_, CB_SETCURSEL, index, 0); }
+    void setDropDownCount(int count) override
+    {
+        dropDownCount_ = std::max(count, 1);
+        layout();
+    }
+    void command(WORD code) override
+    {
+        if (code != CBN_SELCHANGE) return;
+        int index = static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
+        if (index >= 0) box_.NativeSelect(index);
+    }
+    void drawItem(const DRAWITEMSTRUCT& d) override
+    {
+        const bool selected = d.itemState & ODS_SELECTED;
+        const bool disabled = d.itemState & ODS_DISABLED;
+        int bg = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+        int fg = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+        FillRect(d.hDC, &d.rcItem, GetSysColorBrush(bg));
+        if (d.itemID != static_cast<UINT>(-1)) {
+            int len = static_cast<int>(SendMessageW(hwnd_, CB_GETLBTEXTLEN, d.itemID, 0));
+            std::wstring text(static_cast<size_t>(std::max(len, 0)) + 1, L'\0');
+            SendMessageW(hwnd_, CB_GETLBTEXT, d.itemID, reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(std::max(len, 0)));
+            HGDIOBJ old = SelectObject(d.hDC, hfont_);
+            SetBkMode(d.hDC, TRANSPARENT);
+            SetTextColor(d.hDC, GetSysColor(fg));
+            RECT r = d.rcItem;
+            r.left += 2;
+            DrawTextW(d.hDC, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            SelectObject(d.hDC, old);
+        }
+        if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT)) DrawFocusRect(d.hDC, &d.rcItem);
+    }
+
+private:
+    // The window's height is the closed field plus the dropped list, which shows every row of
+    // DropDownCount without a scroll bar.
+    void layout()
+    {
+        const int itemHeight = 16;
+        int field = bounds_.bottom - bounds_.top;
+        SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(field - 6, 1));
+        SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, itemHeight);
+        SendMessageW(hwnd_, CB_SETMINVISIBLE, dropDownCount_, 0);
+        int rows = std::min(dropDownCount_, std::max(count_, 1));
+        baseSetBounds(bounds_.left, bounds_.top, bounds_.right - bounds_.left,
+                      field + rows * itemHeight + 2);
+    }
+
+    TComboBox& box_;
+    RECT bounds_{};
+    int dropDownCount_ = 8, count_ = 0;
+};
+
+// ---- Colour panel ----
+
+class Win32Panel : public Child<NativePanel> {
+public:
+    Win32Panel(TPanel& panel, Win32Form& parent) : panel_(panel) { create(parent, kPanelClass, 0); }
+    void setColor(TColor color) override
+    {
+        color_ = colorRef(color);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    void setText(const std::string& utf8) override
+    {
+        baseSetText(utf8);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    void setFont(const TFont& font) override
+    {
+        baseSetFont(font);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    void setEnabled(bool enabled) override
+    {
+        baseSetEnabled(enabled);
+        if (!enabled) hovering_ = pressed_ = false;
+    }
+    bool takesFocusByTab() const override { return false; }
+
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp)
+    {
+        switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: paint(); return 0;
+        case WM_MOUSEMOVE:
+            if (!hovering_) {
+                hovering_ = true;
+                TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd_, 0};
+                TrackMouseEvent(&tme);
+                panel_.NativeMouseEnter();
+            }
+            return 0;
+        case WM_MOUSELEAVE:
+            if (hovering_) {
+                hovering_ = false;
+                panel_.NativeMouseLeave();
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            pressed_ = true;
+            SetCapture(hwnd_);
+            return 0;
+        case WM_LBUTTONUP: {
+            bool wasPressed = pressed_;
+            pressed_ = false;
+            if (GetCapture() == hwnd_) ReleaseCapture();
+            RECT r;
+            GetClientRect(hwnd_, &r);
+            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            if (wasPressed && PtInRect(&r, p)) panel_.NativeClick();
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            pressed_ = false;
+            return 0;
+        default: break;
+        }
+        return DefWindowProcW(hwnd_, msg, wp, lp);
+    }
+
+private:
+    void paint()
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        HBRUSH face = CreateSolidBrush(color_);
+        FillRect(dc, &r, face);
+        DeleteObject(face);
+        // Raised bevel, one pixel: light top and left, shadow bottom and right.
+        HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+        HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+        HGDIOBJ old = SelectObject(dc, light);
+        MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+        LineTo(dc, r.left, r.top);
+        LineTo(dc, r.right - 1, r.top);
+        SelectObject(dc, shadow);
+        LineTo(dc, r.right - 1, r.bottom - 1);
+        LineTo(dc, r.left - 1, r.bottom - 1);
+        SelectObject(dc, old);
+        DeleteObject(light);
+        DeleteObject(shadow);
+        HGDIOBJ oldFont = SelectObject(dc, hfont_);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, textColor(font_));
+        DrawTextW(dc, text_.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, oldFont);
+        EndPaint(hwnd_, &ps);
+    }
+
+    TPanel& panel_;
+    COLORREF color_ = 0;
+    bool hovering_ = false, pressed_ = false;
+};
+
+// ---- Image ----
+
+class Win32Image : public Child<NativeImage> {
+public:
+    Win32Image(TImage& image, Win32Form& parent) : image_(image) { create(parent, kImageClass, 0); }
+    void setBitmap(NativeBitmap* bitmap) override
+    {
+        bitmap_ = static_cast<Win32Bitmap*>(bitmap);
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+    void bitmapChanged() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    bool usesFormCursor() const override { return true; }
+    bool takesFocusByTab() const override { return false; }
+
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp)
+    {
+        switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: paint(); return 0;
+        case WM_LBUTTONDOWN: press(TMouseButton::mbLeft, wp, lp); return 0;
+        case WM_RBUTTONDOWN: press(TMouseButton::mbRight, wp, lp); return 0;
+        case WM_MBUTTONDOWN: press(TMouseButton::mbMiddle, wp, lp); return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            if (GetCapture() == hwnd_ && !(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+                ReleaseCapture();
+            return 0;
+        default: break;
+        }
+        return DefWindowProcW(hwnd_, msg, wp, lp);
+    }
+
+private:
+    void press(TMouseButton button, WPARAM wp, LPARAM lp)
+    {
+        // The control holds the mouse from the press on, as the handler expects.
+        SetCapture(hwnd_);
+        TShiftState shift = 0;
+        if (wp & MK_SHIFT) shift |= ssShift;
+        if (wp & MK_CONTROL) shift |= ssCtrl;
+        if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+        if (wp & MK_LBUTTON) shift |= ssLeft;
+        if (wp & MK_RBUTTON) shift |= ssRight;
+        if (wp & MK_MBUTTON) shift |= ssMiddle;
+        image_.NativeMouseDown(button, shift, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    }
+
+    void paint()
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        int covered_w = 0, covered_h = 0;
+        if (bitmap_) {
+            bitmap_->paint(dc, r.right, r.bottom);
+            covered_w = std::min<int>(bitmap_->width(), r.right);
+            covered_h = std::min<int>(bitmap_->height(), r.bottom);
+        }
+        // Where the bitmap does not reach, the form's background shows.
+        RECT right{covered_w, 0, r.right, r.bottom}, below{0, covered_h, covered_w, r.bottom};
+        FillRect(dc, &right, form().backBrush());
+        FillRect(dc, &below, form().backBrush());
+        EndPaint(hwnd_, &ps);
+    }
+
+    TImage& image_;
+    Win32Bitmap* bitmap_ = nullptr;
+};
+
+template <class T>
+LRESULT dispatchTo(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* base = reinterpret_cast<ControlBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!base) return DefWindowProcW(hwnd, msg, wp, lp);
+    auto* self = static_cast<T*>(base);
+    return guarded([&] { return self->handle(msg, wp, lp); });
+}
+
+LRESULT CALLBACK panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return dispatchTo<Win32Panel>(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK imageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return dispatchTo<Win32Image>(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+std::unique_ptr<NativeLabel> makeLabel(TLabel& label, Win32Form& parent)
+{
+    return std::make_unique<Win32Label>(label, parent);
+}
+std::unique_ptr<NativeButton> makeButton(TButton& button, Win32Form& parent)
+{
+    return std::make_unique<Win32Button>(button, parent);
+}
+std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, Win32Form& parent)
+{
+    return std::make_unique<Win32CheckBox>(box, parent);
+}
+std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, Win32Form& parent)
+{
+    return std::make_unique<Win32ScrollBar>(bar, parent);
+}
+std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, Win32Form& parent)
+{
+    return std::make_unique<Win32ComboBox>(box, parent);
+}
+std::unique_ptr<NativePanel> makePanel(TPanel& panel, Win32Form& parent)
+{
+    return std::make_unique<Win32Panel>(panel, parent);
+}
+std::unique_ptr<NativeImage> makeImage(TImage& image, Win32Form& parent)
+{
+    return std::make_unique<Win32Image>(image, parent);
+}
+
+}  // namespace vcl::win32

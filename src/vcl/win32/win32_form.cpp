@@ -1,0 +1,472 @@
+// Top-level windows: the control panel and the colour-keyed overlay.
+#include "vcl/win32/win32_internal.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace vcl::win32 {
+
+const wchar_t* const kFormClass = L"TrevascForm";
+
+namespace {
+
+Win32Form* gCreating = nullptr;
+
+DWORD styleFor(const FormParams& p)
+{
+    if (p.borderStyle == TBorderStyle::bsSizeToolWin)
+        return WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_CLIPCHILDREN;
+    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+           WS_CLIPCHILDREN;
+}
+
+DWORD exStyleFor(const FormParams& p)
+{
+    DWORD ex = 0;
+    if (p.borderStyle == TBorderStyle::bsSizeToolWin) ex |= WS_EX_TOOLWINDOW;
+    if (p.transparentColor) ex |= WS_EX_LAYERED;
+    return ex;
+}
+
+int startupShowCommand()
+{
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    GetStartupInfoW(&si);
+    return (si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : SW_SHOWNORMAL;
+}
+
+HMONITOR activeMonitor()
+{
+    HWND active = GetForegroundWindow();
+    if (active) return MonitorFromWindow(active, MONITOR_DEFAULTTONEAREST);
+    return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+}
+
+bool isButtonLike(HWND hwnd)
+{
+    wchar_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    return lstrcmpiW(cls, L"Button") == 0;
+}
+
+}  // namespace
+
+Win32Form::Win32Form(TForm& form, const FormParams& params)
+    : form_(form), owned_(params.owner != nullptr), position_(params.position), font_(params.font)
+{
+    back_ = params.useSystemColor ? GetSysColor(COLOR_BTNFACE) : colorRef(params.color);
+    if (params.useSystemColor) {
+        backBrush_ = GetSysColorBrush(COLOR_BTNFACE);
+    } else {
+        backBrush_ = CreateSolidBrush(back_);
+        ownBrush_ = true;
+    }
+
+    DWORD style = styleFor(params), ex = exStyleFor(params);
+    RECT r{0, 0, params.clientWidth, params.clientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, ex);
+    HWND owner = params.owner ? static_cast<Win32Form*>(params.owner)->hwnd() : nullptr;
+
+    gCreating = this;
+    hwnd_ = CreateWindowExW(ex, kFormClass, widen(params.caption).c_str(), style, CW_USEDEFAULT,
+                            CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, owner, nullptr,
+                            instance(), nullptr);
+    gCreating = nullptr;
+    if (!hwnd_) throw EOutOfResources("Cannot create window " + params.caption);
+
+    if (params.transparentColor)
+        SetLayeredWindowAttributes(hwnd_, colorRef(params.transparentColorValue), 0, LWA_COLORKEY);
+    if (params.borderStyle != TBorderStyle::bsSizeToolWin) {
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(applicationIcon(false)));
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(applicationIcon(true)));
+    }
+    RECT wr, cr;
+    GetWindowRect(hwnd_, &wr);
+    GetClientRect(hwnd_, &cr);
+    lastOuter_ = SIZE{wr.right - wr.left, wr.bottom - wr.top};
+    lastClient_ = SIZE{cr.right, cr.bottom};
+}
+
+Win32Form::~Win32Form()
+{
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (ownBrush_) DeleteObject(backBrush_);
+}
+
+Win32Form* Win32Form::fromHwnd(HWND hwnd)
+{
+    wchar_t cls[32] = {};
+    if (!GetClassNameW(hwnd, cls, 32) || lstrcmpW(cls, kFormClass) != 0) return nullptr;
+    return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+void Win32Form::setBounds(int left, int top, int width, int height)
+{
+    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::setEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+void Win32Form::setVisible(bool visible) { visible ? show() : hide(); }
+void Win32Form::setText(const std::string& utf8) { SetWindowTextW(hwnd_, widen(utf8).c_str()); }
+void Win32Form::setFont(const TFont& font) { font_ = font; }
+
+void Win32Form::setCursor(TCursor cursor)
+{
+    cursor_ = cursor;
+    // Shown at once when the pointer rests on the form's own background.
+    POINT p;
+    if (GetCursorPos(&p) && WindowFromPoint(p) == hwnd_) SetCursor(cursorHandle(cursor));
+}
+
+void Win32Form::placeForFirstShow()
+{
+    if (position_ != TPosition::poScreenCenter) return;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(activeMonitor(), &mi)) return;
+    const RECT& wa = mi.rcWork;
+    int w = outerWidth(), h = outerHeight();
+    int left = std::max<int>(wa.left + (wa.right - wa.left - w) / 2, wa.left);
+    int top = std::max<int>(wa.top + (wa.bottom - wa.top - h) / 2, wa.top);
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::followActiveMonitor()
+{
+    HMONITOR target = activeMonitor();
+    HMONITOR current = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+    if (!target || target == current) return;
+    MONITORINFO from{}, to{};
+    from.cbSize = to.cbSize = sizeof(MONITORINFO);
+    if (!GetMonitorInfoW(current, &from) || !GetMonitorInfoW(target, &to)) return;
+    int w = outerWidth(), h = outerHeight();
+    int left = to.rcMonitor.left + (outerLeft() - from.rcMonitor.left);
+    int top = to.rcMonitor.top + (outerTop() - from.rcMonitor.top);
+    if (left + w > to.rcMonitor.right) left = to.rcMonitor.right - w;
+    if (top + h > to.rcMonitor.bottom) top = to.rcMonitor.bottom - h;
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::show()
+{
+    int command = SW_SHOW;
+    if (!placed_) {
+        placeForFirstShow();
+        placed_ = true;
+        if (!owned_) command = startupShowCommand();
+    } else if (!IsWindowVisible(hwnd_)) {
+        followActiveMonitor();
+    }
+    shown_ = true;
+    if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, command);
+    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE ||
+        command == SW_SHOWNOACTIVATE || command == SW_SHOWNA)
+        return;
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(hwnd_);
+    SetActiveWindow(hwnd_);
+}
+
+void Win32Form::hide()
+{
+    shown_ = false;
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+int Win32Form::outerLeft() const
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return r.left;
+}
+
+int Win32Form::outerTop() const
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return r.top;
+}
+
+void Win32Form::setOuterPos(int left, int top)
+{
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Win32Form::outerWidth() const
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return r.right - r.left;
+}
+
+int Win32Form::outerHeight() const
+{
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return r.bottom - r.top;
+}
+
+int Win32Form::clientWidth() const
+{
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    return r.right;
+}
+
+int Win32Form::clientHeight() const
+{
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    return r.bottom;
+}
+
+void Win32Form::setStayOnTop(bool stayOnTop)
+{
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (stayOnTop) {
+        SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, flags);
+        return;
+    }
+    HWND owner = GetWindow(hwnd_, GW_OWNER);
+    if (owner && runningUnderWine()) {
+        // Wine ignores NOTOPMOST for an owned window lying right above its owner; detaching the
+        // owner for the call avoids it.
+        SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, 0);
+        SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+        SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+        return;
+    }
+    SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+}
+
+void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
+{
+    tabOrder_.clear();
+    for (NativeControl* n : order) {
+        auto* c = dynamic_cast<ControlBase*>(n);
+        if (!c || !c->takesFocusByTab()) continue;
+        tabOrder_.push_back(c->hwnd());
+        SetWindowLongPtrW(c->hwnd(), GWL_STYLE, GetWindowLongPtrW(c->hwnd(), GWL_STYLE) | WS_TABSTOP);
+    }
+}
+
+void Win32Form::startSystemMove()
+{
+    ReleaseCapture();
+    SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+void Win32Form::addControl(ControlBase* control, HWND hwnd) { controls_[hwnd] = control; }
+void Win32Form::removeControl(HWND hwnd)
+{
+    controls_.erase(hwnd);
+    std::erase(tabOrder_, hwnd);
+    if (savedFocus_ == hwnd) savedFocus_ = nullptr;
+}
+
+ControlBase* Win32Form::control(HWND hwnd) const
+{
+    auto it = controls_.find(hwnd);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> Win32Form::focusableControls() const
+{
+    std::vector<HWND> out;
+    for (HWND h : tabOrder_)
+        if (IsWindowEnabled(h) && IsWindowVisible(h)) out.push_back(h);
+    return out;
+}
+
+void Win32Form::moveFocus(bool forward)
+{
+    std::vector<HWND> order = focusableControls();
+    if (order.empty()) return;
+    auto it = std::find(order.begin(), order.end(), GetFocus());
+    HWND next;
+    if (it == order.end())
+        next = forward ? order.front() : order.back();
+    else if (forward)
+        next = (it + 1 == order.end()) ? order.front() : *(it + 1);
+    else
+        next = (it == order.begin()) ? order.back() : *(it - 1);
+    SetFocus(next);
+}
+
+ControlBase* Win32Form::mnemonicTarget(wchar_t letter) const
+{
+    for (const auto& [hwnd, c] : controls_)
+        if (isButtonLike(hwnd) && c->mnemonic() == letter && IsWindowEnabled(hwnd) &&
+            IsWindowVisible(hwnd))
+            return c;
+    return nullptr;
+}
+
+bool Win32Form::handleKey(const MSG& msg)
+{
+    const bool alt = msg.message == WM_SYSKEYDOWN;
+    const WPARAM vk = msg.wParam;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (vk == VK_TAB && !alt && !ctrl) {
+        if (!tabOrder_.empty()) moveFocus(GetKeyState(VK_SHIFT) >= 0);
+        return !tabOrder_.empty();
+    }
+    HWND focus = GetFocus();
+    ControlBase* focused = focus ? control(focus) : nullptr;
+    if (vk == VK_RETURN && !alt && focused && isButtonLike(focus)) {
+        LONG_PTR type = GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK;
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+            focused->keyboardClick();
+            return true;
+        }
+        return false;
+    }
+    const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+    if (!letter || ctrl) return false;
+    // A bare letter counts only where typed characters mean nothing (buttons, check box).
+    if (!alt && !(focused && isButtonLike(focus))) return false;
+    ControlBase* target = mnemonicTarget(static_cast<wchar_t>(vk));
+    if (!target) return false;
+    if (isButtonLike(target->hwnd()) && IsWindowVisible(target->hwnd())) SetFocus(target->hwnd());
+    target->keyboardClick();
+    return true;
+}
+
+void Win32Form::reportSizeIfChanged()
+{
+    RECT wr, cr;
+    GetWindowRect(hwnd_, &wr);
+    GetClientRect(hwnd_, &cr);
+    SIZE outer{wr.right - wr.left, wr.bottom - wr.top}, client{cr.right, cr.bottom};
+    if (outer.cx == lastOuter_.cx && outer.cy == lastOuter_.cy && client.cx == lastClient_.cx &&
+        client.cy == lastClient_.cy)
+        return;
+    lastOuter_ = outer;
+    lastClient_ = client;
+    form_.NativeResized();
+}
+
+bool Win32Form::setCursorFor(HWND target, UINT hitTest)
+{
+    if (hitTest != HTCLIENT) return false;
+    if (target == hwnd_) {
+        SetCursor(cursorHandle(cursor_));
+        return true;
+    }
+    ControlBase* c = control(target);
+    if (!c) return false;
+    if (c->cursor() != TCursor::crDefault) {
+        SetCursor(cursorHandle(c->cursor()));
+        return true;
+    }
+    if (c->usesFormCursor()) {
+        SetCursor(cursorHandle(cursor_));
+        return true;
+    }
+    return false;  // the control's own class cursor: the arrow
+}
+
+LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Win32Form* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self && gCreating) {
+        self = gCreating;
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    return guarded([&] { return self->handle(msg, wp, lp); });
+}
+
+LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        FillRect(reinterpret_cast<HDC>(wp), &r, backBrush_);
+        return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        if (ControlBase* c = control(reinterpret_cast<HWND>(lp)))
+            if (LRESULT brush = c->ctlColor(reinterpret_cast<HDC>(wp))) return brush;
+        break;
+    case WM_COMMAND:
+        if (lp)
+            if (ControlBase* c = control(reinterpret_cast<HWND>(lp))) {
+                c->command(HIWORD(wp));
+                return 0;
+            }
+        break;
+    case WM_HSCROLL:
+        if (ControlBase* c = control(reinterpret_cast<HWND>(lp))) {
+            c->hscroll(LOWORD(wp));
+            return 0;
+        }
+        break;
+    case WM_MEASUREITEM: {
+        // Comes while the list is being created, before it is known: every list item is one row.
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        if (mi->CtlType == ODT_COMBOBOX) {
+            mi->itemHeight = 16;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_DRAWITEM: {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        if (ControlBase* c = control(di->hwndItem)) {
+            c->drawItem(*di);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_SETCURSOR:
+        if (setCursorFor(reinterpret_cast<HWND>(wp), LOWORD(lp))) return TRUE;
+        if (reinterpret_cast<HWND>(wp) != hwnd_) return FALSE;
+        break;
+    case WM_SIZE:
+        if (wp != SIZE_MINIMIZED) reportSizeIfChanged();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && control(focus)) savedFocus_ = focus;
+            return 0;
+        }
+        if (!HIWORD(wp)) {  // not minimised
+            HWND target = nullptr;
+            if (savedFocus_ && IsWindowEnabled(savedFocus_) && IsWindowVisible(savedFocus_))
+                target = savedFocus_;
+            if (!target) {
+                auto order = focusableControls();
+                if (!order.empty()) target = order.front();
+            }
+            SetFocus(target ? target : hwnd_);
+        }
+        return 0;
+    case WM_CLOSE:
+        form_.NativeCloseRequested();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wp) endSession();
+        return 0;
+    case WM_SETTINGCHANGE:
+        // Broadcast to every top-level window: the main window reads the settings for all.
+        if (!owned_ && lp && lstrcmpiW(reinterpret_cast<const wchar_t*>(lp), L"intl") == 0)
+            reloadNumberFormat();
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace vcl::win32

@@ -1,0 +1,18 @@
+// Windows-only entry points for the tests: native handles and failure injection.
+#pragma once
+
+#include "vcl/widgetset.h"
+
+#include <windows.h>
+
+namespace vcl::win32 {
+
+HWND handleOf(const NativeControl* control);
+// The next `count` bitmap allocations fail as if the system had no memory left.
+void failBitmapAllocations(int count);
+// How many "intl" setting changes the program has received.
+unsigned intlChangeCount();
+// The x87 control word now in force on this thread.
+unsigned short fpuControlWord();
+
+}  // namespace vcl::win32

@@ -1,0 +1,202 @@
+// Internal declarations of the Win32 widgetset, shared by its source files.
+#pragma once
+
+#include "vcl/components.h"
+#include "vcl/widgetset.h"
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vcl::win32 {
+
+std::wstring widen(const std::string& utf8);
+std::string narrow(const std::wstring& utf16);
+inline COLORREF colorRef(TColor c) { return RGB(c.r, c.g, c.b); }
+
+// The x87 control word of the whole run; loaded again after calls into the system that may
+// change it (window creation, dialogs).
+void loadFpuControlWord();
+bool runningUnderWine();
+
+class Win32Form;
+
+// Common part of every native control: its window and the component that owns it.
+class ControlBase {
+public:
+    virtual ~ControlBase();
+    HWND hwnd() const { return hwnd_; }
+    Win32Form& form() const { return *form_; }
+    TCursor cursor() const { return cursor_; }
+    // What the mouse pointer shows over the control when it leaves it to its form.
+    virtual bool usesFormCursor() const { return false; }
+    virtual bool takesFocusByTab() const { return true; }
+    // Notifications from the parent form's window procedure.
+    virtual void command(WORD /*code*/) {}
+    virtual void hscroll(WORD /*code*/) {}
+    virtual LRESULT ctlColor(HDC /*dc*/) { return 0; }
+    virtual void drawItem(const DRAWITEMSTRUCT& /*item*/) {}
+    // The mnemonic letter of the caption, upper case, or 0.
+    wchar_t mnemonic() const;
+    // A click as the keyboard gives it (Enter, mnemonic).
+    virtual void keyboardClick() {}
+
+protected:
+    void create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle = 0);
+    void baseSetBounds(int left, int top, int width, int height);
+    void baseSetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+    void baseSetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+    void baseSetText(const std::string& utf8);
+    void baseSetFont(const TFont& font);
+
+    HWND hwnd_ = nullptr;
+    Win32Form* form_ = nullptr;
+    TCursor cursor_ = TCursor::crDefault;
+    TFont font_;
+    HFONT hfont_ = nullptr;
+    std::wstring text_;
+};
+
+class Win32Form : public NativeForm {
+public:
+    Win32Form(TForm& form, const FormParams& params);
+    ~Win32Form() override;
+
+    void setBounds(int left, int top, int width, int height) override;
+    void setEnabled(bool enabled) override;
+    void setVisible(bool visible) override;
+    void setText(const std::string& utf8) override;
+    void setFont(const TFont& font) override;
+    void setCursor(TCursor cursor) override;
+
+    void show() override;
+    void hide() override;
+    bool isShown() const override { return shown_; }
+    int outerLeft() const override;
+    int outerTop() const override;
+    void setOuterPos(int left, int top) override;
+    int outerWidth() const override;
+    int outerHeight() const override;
+    int clientWidth() const override;
+    int clientHeight() const override;
+    void setStayOnTop(bool stayOnTop) override;
+    void setTabOrder(const std::vector<NativeControl*>& order) override;
+    void startSystemMove() override;
+
+    HWND hwnd() const { return hwnd_; }
+    TForm& component() const { return form_; }
+    const TFont& font() const { return font_; }
+    COLORREF backColor() const { return back_; }
+    HBRUSH backBrush() const { return backBrush_; }
+    TCursor formCursor() const { return cursor_; }
+
+    void addControl(ControlBase* control, HWND hwnd);
+    void removeControl(HWND hwnd);
+    ControlBase* control(HWND hwnd) const;
+
+    // Keyboard handling of the message loop for a key message to this form or its controls.
+    bool handleKey(const MSG& msg);
+    // The controls that Tab visits now, first to last.
+    std::vector<HWND> focusableControls() const;
+    void moveFocus(bool forward);
+
+    static Win32Form* fromHwnd(HWND hwnd);
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+private:
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    void placeForFirstShow();
+    void followActiveMonitor();
+    void reportSizeIfChanged();
+    bool setCursorFor(HWND target, UINT hitTest);
+    ControlBase* mnemonicTarget(wchar_t letter) const;
+
+    TForm& form_;
+    HWND hwnd_ = nullptr;
+    bool owned_ = false;
+    TPosition position_ = TPosition::poDesigned;
+    bool shown_ = false;
+    bool placed_ = false;
+    TCursor cursor_ = TCursor::crDefault;
+    TFont font_;
+    COLORREF back_ = 0;
+    HBRUSH backBrush_ = nullptr;
+    bool ownBrush_ = false;
+    std::vector<HWND> tabOrder_;
+    HWND savedFocus_ = nullptr;
+    SIZE lastOuter_{}, lastClient_{};
+    std::map<HWND, ControlBase*> controls_;
+};
+
+// A 24-bit top-down DIB section selected into a memory DC, drawn on with GDI.
+class Win32Bitmap : public NativeBitmap {
+public:
+    Win32Bitmap(int width, int height);
+    ~Win32Bitmap() override;
+    void setSize(int width, int height) override;
+    int width() const override { return surface_.width; }
+    int height() const override { return surface_.height; }
+    void fillRect(const TRect& rect, TColor color) override;
+    void line(int x0, int y0, int x1, int y1, TColor color, int penWidth) override;
+    TColor pixel(int x, int y) const override;
+    // Copies the top left width x height pixels to `dc` at (0, 0).
+    void paint(HDC dc, int width, int height) const;
+
+private:
+    struct Surface {
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ old = nullptr;
+        unsigned char* bits = nullptr;
+        int width = 0, height = 0;
+    };
+    static Surface make(int width, int height);
+    static void release(Surface& s);
+    Surface surface_;
+};
+
+// Window class names registered at start-up.
+extern const wchar_t* const kFormClass;
+extern const wchar_t* const kPanelClass;
+extern const wchar_t* const kImageClass;
+void registerClasses();
+
+HFONT fontHandle(const TFont& font);
+HCURSOR cursorHandle(TCursor cursor);
+HINSTANCE instance();
+HICON applicationIcon(bool small);
+
+std::unique_ptr<NativeLabel> makeLabel(TLabel& label, Win32Form& parent);
+std::unique_ptr<NativeButton> makeButton(TButton& button, Win32Form& parent);
+std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, Win32Form& parent);
+std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, Win32Form& parent);
+std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, Win32Form& parent);
+std::unique_ptr<NativePanel> makePanel(TPanel& panel, Win32Form& parent);
+std::unique_ptr<NativeImage> makeImage(TImage& image, Win32Form& parent);
+std::unique_ptr<NativeBitmap> makeBitmap(int width, int height);
+
+// The log-on is ending: destroy the windows and end the process with code 0.
+[[noreturn]] void endSession();
+// The regional settings changed: read the number format again.
+void reloadNumberFormat();
+
+// The default error box for an error that escaped the widgetset's own code.
+void reportError(const char* message);
+
+// Runs a window procedure body; an error must not unwind through the system's frames.
+template <class F>
+LRESULT guarded(F&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        reportError(e.what());
+    } catch (...) {
+        reportError("Unknown error");
+    }
+    return 0;
+}
+
+}  // namespace vcl::win32

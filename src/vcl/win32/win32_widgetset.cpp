@@ -1,0 +1,273 @@
+// The Win32 widgetset: application-wide services (start-up environment, message loop, dialogs,
+// error box, regional settings, embedded resources).
+#include "vcl/win32/win32_hooks.h"
+#include "vcl/win32/win32_internal.h"
+
+#include "vcl/application.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+namespace vcl::win32 {
+
+namespace {
+
+// Extended precision, round to nearest, invalid operation, division by zero and overflow raise.
+constexpr unsigned short kFpuControlWord = 0x1332;
+
+char32_t gDecimalSeparator = U'.';
+unsigned gIntlChanges = 0;
+
+void readNumberFormat()
+{
+    wchar_t buffer[16] = {};
+    int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 16);
+    // n counts the terminating null: exactly one UTF-16 unit means one character.
+    gDecimalSeparator = (n == 2 && !(buffer[0] >= 0xD800 && buffer[0] <= 0xDFFF)) ? buffer[0] : U'.';
+}
+
+}  // namespace
+
+void loadFpuControlWord()
+{
+    unsigned short cw = kFpuControlWord;
+    asm volatile("fninit\n\tfldcw %0" : : "m"(cw));
+}
+
+unsigned short fpuControlWord()
+{
+    unsigned short cw = 0;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+bool runningUnderWine()
+{
+    static const bool wine = [] {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+std::wstring widen(const std::string& utf8)
+{
+    if (utf8.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(const std::wstring& utf16)
+{
+    if (utf16.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+HICON applicationIcon(bool small)
+{
+    int cx = GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON);
+    int cy = GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON);
+    return static_cast<HICON>(LoadImageW(instance(), L"MAINICON", IMAGE_ICON, cx, cy, LR_SHARED));
+}
+
+HFONT fontHandle(const TFont& font)
+{
+    static std::map<std::pair<std::string, int>, HFONT> cache;
+    auto key = std::make_pair(font.Name, font.Height);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    HFONT f = CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, widen(font.Name).c_str());
+    if (!f) f = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    cache.emplace(key, f);
+    return f;
+}
+
+HCURSOR cursorHandle(TCursor cursor)
+{
+    return LoadCursorW(nullptr, cursor == TCursor::crHandPoint ? IDC_HAND : IDC_ARROW);
+}
+
+void reloadNumberFormat()
+{
+    ++gIntlChanges;
+    readNumberFormat();
+}
+
+unsigned intlChangeCount() { return gIntlChanges; }
+
+void reportError(const char* message)
+{
+    if (Application) {
+        RunHandler([&] { Application->ShowException(message); });
+    } else {
+        ReleaseCapture();
+        MessageBoxW(nullptr, widen(message).c_str(), L"Error", MB_ICONERROR | MB_OK | MB_TASKMODAL);
+    }
+}
+
+void endSession()
+{
+    // Windows ends the process once this message returns: finish the run here.
+    if (Application) Application->DestroyForms();
+    std::exit(0);
+}
+
+namespace {
+
+class Win32Widgetset : public Widgetset {
+public:
+    void initialize(int&, char**) override
+    {
+        loadFpuControlWord();
+        SetThreadLocale(LOCALE_USER_DEFAULT);
+        readNumberFormat();
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        registerClasses();
+        loadFpuControlWord();
+    }
+
+    std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) override
+    {
+        auto native = std::make_unique<Win32Form>(form, params);
+        loadFpuControlWord();
+        return native;
+    }
+    std::unique_ptr<NativeLabel> createLabel(TLabel& label, NativeForm& parent) override
+    {
+        return makeLabel(label, static_cast<Win32Form&>(parent));
+    }
+    std::unique_ptr<NativeButton> createButton(TButton& button, NativeForm& parent) override
+    {
+        return makeButton(button, static_cast<Win32Form&>(parent));
+    }
+    std::unique_ptr<NativeCheckBox> createCheckBox(TCheckBox& box, NativeForm& parent) override
+    {
+        return makeCheckBox(box, static_cast<Win32Form&>(parent));
+    }
+    std::unique_ptr<NativeScrollBar> createScrollBar(TScrollBar& bar, NativeForm& parent) override
+    {
+        return makeScrollBar(bar, static_cast<Win32Form&>(parent));
+    }
+    std::unique_ptr<NativeComboBox> createComboBox(TComboBox& box, NativeForm& parent) override
+    {
+        return makeComboBox(box, static_cast<Win32Form&>(parent));
+    }
+    std::unique_ptr<NativePanel> createPanel(TPanel& panel, NativeForm& parent) override
+    {
+        return makePanel(panel, static_cast<Win32Form&>(parent));
+    }
+    std::unique_ptr<NativeImage> createImage(TImage& image, NativeForm& parent) override
+    {
+        return makeImage(image, static_cast<Win32Form&>(parent));
+    }
+    std::unique_ptr<NativeBitmap> createBitmap(int width, int height) override
+    {
+        return makeBitmap(width, height);
+    }
+
+    bool executeColorDialog(NativeForm* owner, TColor& color,
+                            std::array<TColor, 16>& customColors) override
+    {
+        COLORREF custom[16];
+        for (size_t i = 0; i < 16; ++i) custom[i] = colorRef(customColors[i]);
+        CHOOSECOLORW cc{};
+        cc.lStructSize = sizeof cc;
+        cc.hwndOwner = owner ? static_cast<Win32Form*>(owner)->hwnd() : nullptr;
+        cc.rgbResult = colorRef(color);
+        cc.lpCustColors = custom;
+        cc.Flags = CC_RGBINIT;
+        BOOL accepted = ChooseColorW(&cc);
+        loadFpuControlWord();
+        if (!accepted) return false;
+        color = TColor{GetRValue(cc.rgbResult), GetGValue(cc.rgbResult), GetBValue(cc.rgbResult)};
+        for (size_t i = 0; i < 16; ++i)
+            customColors[i] = TColor{GetRValue(custom[i]), GetGValue(custom[i]), GetBValue(custom[i])};
+        return true;
+    }
+
+    void runMessageLoop() override
+    {
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (dispatchKey(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    void quit() override { PostQuitMessage(0); }
+
+    void releaseCapture() override { ReleaseCapture(); }
+
+    void showErrorBox(const std::string& title, const std::string& message) override
+    {
+        ReleaseCapture();
+        // No owner and task-modal: every window of the program is disabled while it shows.
+        MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
+                    MB_ICONERROR | MB_OK | MB_TASKMODAL);
+        loadFpuControlWord();
+    }
+
+    char32_t decimalSeparator() override { return gDecimalSeparator; }
+
+    std::string applicationTitle() override
+    {
+        wchar_t path[MAX_PATH + 1] = {};
+        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring name(path, n);
+        size_t slash = name.find_last_of(L"\\/");
+        if (slash != std::wstring::npos) name.erase(0, slash + 1);
+        size_t dot = name.find_last_of(L'.');
+        if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+        return narrow(name);
+    }
+
+    std::string layoutText(const std::string& formClass) override
+    {
+        HRSRC res = FindResourceW(nullptr, widen(formClass).c_str(), MAKEINTRESOURCEW(10));
+        HGLOBAL data = res ? LoadResource(nullptr, res) : nullptr;
+        const void* bytes = data ? LockResource(data) : nullptr;
+        if (!bytes) throw ELayoutError("No stored layout for " + formClass);
+        return std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, res));
+    }
+
+private:
+    // Tab order, mnemonics and Enter, before the message reaches its window.
+    static bool dispatchKey(const MSG& msg)
+    {
+        if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        Win32Form* form = root ? Win32Form::fromHwnd(root) : nullptr;
+        return form && form->handleKey(msg);
+    }
+};
+
+}  // namespace
+
+}  // namespace vcl::win32
+
+namespace vcl {
+
+Widgetset& widgetset()
+{
+    static win32::Win32Widgetset instance;
+    return instance;
+}
+
+}  // namespace vcl
