@@ -1,0 +1,138 @@
+// Bitmaps of image controls: fills, lines and the region of the pixels that are not the key.
+#include "vcl/qt/qt_widgets.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace vcl::qt {
+
+namespace {
+std::atomic<bool> failNextAllocation{false};
+
+QImage allocate(int width, int height)
+{
+    if (width <= 0 || height <= 0) return QImage();
+    if (failNextAllocation.exchange(false)) return QImage();
+    return QImage(width, height, QImage::Format_RGB32);
+}
+}  // namespace
+
+namespace testing {
+void failNextBitmapAllocation() { failNextAllocation = true; }
+}  // namespace testing
+
+Bitmap::Bitmap(int width, int height)
+{
+    image_ = allocate(width, height);
+    if (image_.isNull() && width > 0 && height > 0)
+        throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels");
+    if (!image_.isNull()) image_.fill(Qt::white);
+}
+
+void Bitmap::setSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == image_.width() && height == image_.height()) return;
+    QImage next = allocate(width, height);
+    if (next.isNull() && width > 0 && height > 0)
+        throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels");
+    if (!next.isNull()) {
+        next.fill(Qt::white);
+        const int w = std::min(width, image_.width());
+        const int h = std::min(height, image_.height());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(next.scanLine(y), image_.constScanLine(y), std::size_t(w) * 4);
+    }
+    image_ = std::move(next);
+}
+
+void Bitmap::fillRect(const TRect& rect, TColor color)
+{
+    const QRect r = QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)) & image_.rect();
+    if (r.isEmpty()) return;
+    const QRgb value = toQColor(color).rgb();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::fill(line + r.left(), line + r.right() + 1, value);
+    }
+}
+
+void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
+{
+    drawLine(image_, x0, y0, x1, y1, toQColor(color), penWidth);
+}
+
+TColor Bitmap::pixel(int x, int y) const
+{
+    if (!image_.valid(x, y)) return clBlack;
+    const QRgb p = image_.pixel(x, y);
+    return TColor{std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)), std::uint8_t(qBlue(p))};
+}
+
+void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int penWidth)
+{
+    if (image.isNull()) return;
+    const int width = std::max(penWidth, 1);
+    // A one-pixel line leaves its end pixel as it was, whatever the rasteriser does with it.
+    const bool keepEnd = width == 1 && image.valid(x1, y1);
+    const QRgb endBefore = keepEnd ? image.pixel(x1, y1) : 0;
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setPen(QPen(color, width, Qt::SolidLine, width == 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(x0, y0, x1, y1);
+    }
+    if (keepEnd) image.setPixel(x1, y1, endBefore);
+}
+
+QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
+{
+    // Spans of non-key pixels per row; rows with the same spans as the row above extend its
+    // rectangles, so a picture of a few lines needs few rectangles.
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> prev, cur;
+    std::size_t prevFirst = 0;
+    const QRect r = rect & image.rect();
+    const quint64 key2 = (quint64(key) << 32) | key;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        cur.clear();
+        int x = r.left();
+        const int end = r.right() + 1;
+        while (x < end) {
+            // Skip key pixels two at a time.
+            while (x + 1 < end) {
+                quint64 pair;
+                std::memcpy(&pair, line + x, sizeof pair);
+                if (pair != key2) break;
+                x += 2;
+            }
+            while (x < end && line[x] == key) ++x;
+            if (x >= end) break;
+            const int start = x;
+            while (x < end && line[x] != key) ++x;
+            cur.emplace_back(start, x);
+        }
+        if (!cur.empty() && cur == prev && !rects.empty()) {
+            for (std::size_t i = prevFirst; i < rects.size(); ++i) rects[i].setBottom(y);
+        } else {
+            prevFirst = rects.size();
+            for (auto [a, b] : cur) rects.emplace_back(QPoint(a, y), QPoint(b - 1, y));
+        }
+        prev.swap(cur);
+        if (prev.empty()) prevFirst = rects.size();
+    }
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+}  // namespace vcl::qt

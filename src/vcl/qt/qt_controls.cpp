@@ -1,0 +1,392 @@
+// The standard controls and the image control.
+#include "vcl/qt/qt_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace vcl::qt {
+
+namespace {
+
+TShiftState shiftOf(const QMouseEvent* e, bool dbl)
+{
+    TShiftState s = 0;
+    const auto mods = e->modifiers();
+    if (mods & Qt::ShiftModifier) s |= ssShift;
+    if (mods & Qt::AltModifier) s |= ssAlt;
+    if (mods & Qt::ControlModifier) s |= ssCtrl;
+    const auto buttons = e->buttons();
+    if (buttons & Qt::LeftButton) s |= ssLeft;
+    if (buttons & Qt::RightButton) s |= ssRight;
+    if (buttons & Qt::MiddleButton) s |= ssMiddle;
+    if (dbl) s |= ssDouble;
+    return s;
+}
+
+class Label final : public Control<NativeLabel, QLabel> {
+public:
+    explicit Label(QLabel* l) : Control(l)
+    {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);  // the form's pointer shows over labels
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setMargin(0);
+        l->setIndent(0);
+        l->setTextFormat(Qt::PlainText);
+    }
+    void setAutoSize(bool autoSize) override
+    {
+        autoSize_ = autoSize;
+        fit();
+    }
+    void setWordWrap(bool wordWrap) override
+    {
+        if (w()) w()->setWordWrap(wordWrap);
+        fit();
+    }
+    void setCursor(TCursor) override {}
+    void setBounds(int left, int top, int width, int height) override
+    {
+        Control::setBounds(left, top, width, height);
+        designedWidth_ = width;
+        designedHeight_ = height;
+        fit();
+    }
+    void setFont(const TFont& font) override
+    {
+        Control::setFont(font);
+        fit();
+    }
+
+protected:
+    void applyText(const QString& s) override
+    {
+        if (!w()) return;
+        w()->setText(s);
+        fit();
+    }
+
+private:
+    // An auto-sized label grows and shrinks with its text (a wrapped one only in height).
+    void fit()
+    {
+        QLabel* l = w();
+        if (!l || !autoSize_) return;
+        const QFontMetrics fm(l->font());
+        if (l->wordWrap()) {
+            // Keep the designed number of lines when a slightly wider label allows it: the
+            // system's font may be a few pixels wider than the one the layout was made with.
+            auto heightAt = [&](int width) {
+                return fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, l->text()).height();
+            };
+            if (designedWidth_ < 0) designedWidth_ = l->width(), designedHeight_ = l->height();
+            int width = designedWidth_;
+            while (heightAt(width) > std::max(designedHeight_, fm.height()) && width < designedWidth_ * 115 / 100) ++width;
+            if (heightAt(width) > std::max(designedHeight_, fm.height())) width = designedWidth_;
+            l->resize(width, std::max(heightAt(width), fm.height()));
+        } else {
+            l->resize(std::max(fm.horizontalAdvance(l->text()), 1), fm.height());
+        }
+    }
+    bool autoSize_ = true;
+    int designedWidth_ = -1, designedHeight_ = -1;
+};
+
+class Button final : public Control<NativeButton, QPushButton> {
+public:
+    Button(TButton& button, QPushButton* b) : Control(b)
+    {
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [&button] { button.NativeClick(); });
+    }
+
+protected:
+    void applyText(const QString& s) override
+    {
+        if (w()) w()->setText(s);
+    }
+};
+
+class CheckBox final : public Control<NativeCheckBox, QCheckBox> {
+public:
+    CheckBox(TCheckBox& box, QCheckBox* c) : Control(c)
+    {
+        QObject::connect(c, &QCheckBox::clicked, [&box](bool checked) { box.NativeClick(checked); });
+    }
+    void setChecked(bool checked) override
+    {
+        if (!w()) return;
+        QSignalBlocker block(w());
+        w()->setChecked(checked);
+    }
+
+protected:
+    void applyText(const QString& s) override
+    {
+        if (w()) w()->setText(s);
+    }
+};
+
+class ScrollBar final : public Control<NativeScrollBar, ScrollBarWidget> {
+public:
+    ScrollBar(TScrollBar& bar, ScrollBarWidget* s) : Control(s)
+    {
+        // Only what the user does is reported; the position it leads to is the slider position.
+        QObject::connect(s, &QAbstractSlider::actionTriggered, [&bar, s](int) { bar.NativeScroll(s->sliderPosition()); });
+    }
+    void setParams(int min, int max, int smallChange, int largeChange, int) override
+    {
+        if (!w()) return;
+        QSignalBlocker block(w());
+        w()->setRange(min, max);
+        w()->setSingleStep(smallChange);
+        w()->setPageStep(largeChange);
+    }
+    void setPosition(int position) override
+    {
+        if (!w()) return;
+        QSignalBlocker block(w());
+        w()->setValue(position);
+    }
+};
+
+class ComboBox final : public Control<NativeComboBox, QComboBox> {
+public:
+    ComboBox(TComboBox& box, QComboBox* c) : Control(c)
+    {
+        // Plain text items, as an owner-drawn fixed list shows them.
+        c->setItemDelegate(new QStyledItemDelegate(c));
+        c->setEditable(false);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+        QObject::connect(c, &QComboBox::activated, [&box](int index) { box.NativeSelect(index); });
+    }
+    void setItems(const std::vector<std::string>& items) override
+    {
+        if (!w()) return;
+        QSignalBlocker block(w());
+        w()->clear();
+        for (const auto& item : items) w()->addItem(toQString(item));
+        w()->setCurrentIndex(-1);
+    }
+    void setItemIndex(int index) override
+    {
+        if (!w()) return;
+        QSignalBlocker block(w());
+        w()->setCurrentIndex(index);
+    }
+    void setDropDownCount(int count) override
+    {
+        if (w()) w()->setMaxVisibleItems(std::max(count, 1));
+    }
+};
+
+class Panel final : public Control<NativePanel, PanelWidget> {
+public:
+    using Control::Control;
+    void setColor(TColor color) override
+    {
+        if (w()) w()->setFace(toQColor(color));
+    }
+
+protected:
+    void applyText(const QString& s) override
+    {
+        if (w()) w()->setCaption(s);
+    }
+};
+
+class Image final : public Control<NativeImage, ImageWidget> {
+public:
+    using Control::Control;
+    void setBitmap(NativeBitmap* bitmap) override
+    {
+        if (!w()) return;
+        w()->setBitmap(dynamic_cast<Bitmap*>(bitmap));
+        bitmapChanged();
+    }
+    void bitmapChanged() override
+    {
+        if (!w()) return;
+        w()->update();
+        w()->form()->shapeChanged();
+    }
+    // A graphic control: the form's pointer shows over it unless it has one of its own.
+    void setCursor(TCursor cursor) override
+    {
+        if (!w()) return;
+        if (cursor == TCursor::crDefault)
+            w()->unsetCursor();
+        else
+            w()->setCursor(Qt::PointingHandCursor);
+    }
+};
+
+template <class W>
+W* watched(W* w, FormWidget* parent)
+{
+    parent->watch(w);
+    w->setCursor(Qt::ArrowCursor);
+    return w;
+}
+
+}  // namespace
+
+// ---- widgets ----
+
+ScrollBarWidget::ScrollBarWidget(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {}
+
+void ScrollBarWidget::keyPressEvent(QKeyEvent* e)
+{
+    // Left and Up lower, Right and Down raise, Page Up lowers and Page Down raises.
+    SliderAction action = SliderNoAction;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: action = SliderSingleStepSub; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: action = SliderSingleStepAdd; break;
+    case Qt::Key_PageUp: action = SliderPageStepSub; break;
+    case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+    case Qt::Key_Home: action = SliderToMinimum; break;
+    case Qt::Key_End: action = SliderToMaximum; break;
+    default: QScrollBar::keyPressEvent(e); return;
+    }
+    triggerAction(action);
+    e->accept();
+}
+
+PanelWidget::PanelWidget(TPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {}
+
+void PanelWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, face_);
+    // Raised bevel of one pixel.
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(160, 160, 160));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(r.adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+void PanelWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void PanelWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return;
+    const bool click = pressed_ && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click) panel_.NativeClick();
+}
+
+void PanelWidget::enterEvent(QEnterEvent*)
+{
+    if (!isEnabled() || inside_) return;
+    inside_ = true;
+    panel_.NativeMouseEnter();
+}
+
+void PanelWidget::leaveEvent(QEvent*)
+{
+    if (!inside_) return;
+    inside_ = false;
+    if (isEnabled()) panel_.NativeMouseLeave();
+}
+
+void PanelWidget::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange && !isEnabled()) inside_ = false;
+    QWidget::changeEvent(e);
+}
+
+ImageWidget::ImageWidget(TImage& image, FormWidget* form) : QWidget(form), image_(image), form_(form)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void ImageWidget::paintEvent(QPaintEvent*)
+{
+    if (!bitmap_) return;
+    QPainter p(this);
+    p.drawImage(0, 0, bitmap_->image());
+}
+
+void ImageWidget::mousePressEvent(QMouseEvent* e)
+{
+    TMouseButton b;
+    switch (e->button()) {
+    case Qt::LeftButton: b = TMouseButton::mbLeft; break;
+    case Qt::RightButton: b = TMouseButton::mbRight; break;
+    case Qt::MiddleButton: b = TMouseButton::mbMiddle; break;
+    default: return;
+    }
+    const QPoint pos = e->position().toPoint();
+    image_.NativeMouseDown(b, shiftOf(e, e->type() == QEvent::MouseButtonDblClick), pos.x(), pos.y());
+}
+
+void ImageWidget::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void ImageWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (e->buttons() & Qt::LeftButton) form_->mouseMovedWithLeft();
+}
+
+void ImageWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) form_->disarmSystemMove();
+}
+
+void ImageWidget::resizeEvent(QResizeEvent*) { form_->shapeChanged(); }
+void ImageWidget::moveEvent(QMoveEvent*) { form_->shapeChanged(); }
+
+// ---- factories ----
+
+std::unique_ptr<NativeLabel> makeLabel(TLabel&, FormWidget* parent)
+{
+    return std::make_unique<Label>(new QLabel(parent));
+}
+
+std::unique_ptr<NativeButton> makeButton(TButton& button, FormWidget* parent)
+{
+    return std::make_unique<Button>(button, watched(new QPushButton(parent), parent));
+}
+
+std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, FormWidget* parent)
+{
+    return std::make_unique<CheckBox>(box, watched(new QCheckBox(parent), parent));
+}
+
+std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, FormWidget* parent)
+{
+    return std::make_unique<ScrollBar>(bar, watched(new ScrollBarWidget(parent), parent));
+}
+
+std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, FormWidget* parent)
+{
+    return std::make_unique<ComboBox>(box, watched(new QComboBox(parent), parent));
+}
+
+std::unique_ptr<NativePanel> makePanel(TPanel& panel, FormWidget* parent)
+{
+    auto* w = new PanelWidget(panel, parent);
+    w->setFocusPolicy(Qt::NoFocus);
+    w->setCursor(Qt::ArrowCursor);
+    return std::make_unique<Panel>(w);
+}
+
+std::unique_ptr<NativeImage> makeImage(TImage& image, FormWidget* parent)
+{
+    auto* w = new ImageWidget(image, parent);
+    parent->shapeChanged();
+    return std::make_unique<Image>(w);
+}
+
+}  // namespace vcl::qt

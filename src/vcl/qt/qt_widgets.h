@@ -1,0 +1,231 @@
+// The Qt objects behind the native controls and forms of the component library.
+#pragma once
+
+#include "vcl/qt/qt_internal.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QScrollBar>
+
+#include <vector>
+
+namespace vcl::qt {
+
+class FormWidget;
+class ImageWidget;
+
+// Common part of every native control: a QWidget that this object deletes unless its parent
+// window went first.
+template <class Base, class W>
+class Control : public Base, public QtHandle {
+public:
+    explicit Control(W* w) : w_(w) {}
+    ~Control() override { delete w_.data(); }
+    QWidget* widget() const override { return w_.data(); }
+    W* w() const { return w_.data(); }
+
+    void setBounds(int left, int top, int width, int height) override
+    {
+        if (w_) w_->setGeometry(left, top, width, height);
+    }
+    void setEnabled(bool enabled) override
+    {
+        if (w_) w_->setEnabled(enabled);
+    }
+    void setVisible(bool visible) override
+    {
+        if (w_) w_->setVisible(visible);
+    }
+    void setFont(const TFont& font) override
+    {
+        if (!w_) return;
+        w_->setFont(toQFont(font));
+        QPalette pal = w_->palette();
+        const QColor text = font.UseSystemColor ? windowText() : toQColor(font.Color);
+        pal.setColor(QPalette::WindowText, text);
+        pal.setColor(QPalette::ButtonText, text);
+        pal.setColor(QPalette::Text, text);
+        w_->setPalette(pal);
+    }
+    // Windowed controls show their own pointer, the arrow unless told otherwise.
+    void setCursor(TCursor cursor) override
+    {
+        if (w_) w_->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    void setText(const std::string& utf8) override { applyText(toQString(utf8)); }
+
+protected:
+    virtual void applyText(const QString&) {}
+
+private:
+    QPointer<W> w_;
+};
+
+class FormWidget final : public QWidget {
+public:
+    FormWidget(TForm& form, const FormParams& params, QWidget* owner);
+
+    TForm& form() { return form_; }
+    bool colourKeyed() const { return keyed_; }
+    QRgb key() const { return key_; }
+    // The window shape follows the pixels: recomputed once the running event has been handled.
+    void shapeChanged();
+    void updateShape();
+    // The next mouse move with the left button held starts the windowing system's move.
+    void armSystemMove() { moveArmed_ = true; }
+    void mouseMovedWithLeft();
+    void disarmSystemMove() { moveArmed_ = false; }
+    bool systemMoveArmed() const { return moveArmed_; }
+
+    // Outer position, kept while the window is hidden and applied when it is shown.
+    QPoint outerPos() const;
+    void setOuterPos(QPoint pos);
+    QSize outerSize() const;
+    void showForm();
+    void hideForm();
+    void setStayOnTop(bool on);
+    // Frame sizes that the window manager adds (known once framed, else estimated).
+    QMargins frameMargins() const;
+    bool framed() const;
+    void setTabOrder(const std::vector<QWidget*>& order);
+    // Keyboard handling of the form (mnemonics, Enter on buttons) for one of its controls.
+    void watch(QWidget* control);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void placeFirstTime();
+    QPoint centredIn(const QRect& area) const;
+    void applyClientPos();
+    void afterMapped();
+    QAbstractButton* buttonFor(QChar letter) const;
+
+    TForm& form_;
+    QPointer<QWidget> owner_;
+    bool keyed_ = false;
+    QRgb key_ = 0;
+    bool centre_ = false;
+    bool everShown_ = false;
+    bool mapped_ = false;
+    bool correctPlacement_ = false;
+    bool shapeDirty_ = false;
+    bool moveArmed_ = false;
+    bool fixedBorder_ = false;
+    QPoint outerPos_;
+    QRect centreArea_;
+    QMargins lastMargins_;
+    bool marginsKnown_ = false;
+    QSize lastClientSize_;
+    std::vector<QPointer<QWidget>> tabOrder_;
+};
+
+class NativeFormImpl final : public Control<NativeForm, FormWidget> {
+public:
+    NativeFormImpl(TForm& form, const FormParams& params);
+    void setText(const std::string& utf8) override;
+    void setCursor(TCursor cursor) override;
+    void setBounds(int left, int top, int width, int height) override;
+    void setVisible(bool visible) override;
+    void show() override;
+    void hide() override;
+    bool isShown() const override;
+    int outerLeft() const override;
+    int outerTop() const override;
+    void setOuterPos(int left, int top) override;
+    int outerWidth() const override;
+    int outerHeight() const override;
+    int clientWidth() const override;
+    int clientHeight() const override;
+    void setStayOnTop(bool stayOnTop) override;
+    void setTabOrder(const std::vector<NativeControl*>& order) override;
+    void startSystemMove() override;
+};
+
+// The bitmap of an image control: 32-bit pixels with the unused byte kept at 0xff.
+class Bitmap final : public NativeBitmap {
+public:
+    Bitmap(int width, int height);
+    void setSize(int width, int height) override;
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    void fillRect(const TRect& rect, TColor color) override;
+    void line(int x0, int y0, int x1, int y1, TColor color, int penWidth) override;
+    TColor pixel(int x, int y) const override;
+    const QImage& image() const { return image_; }
+
+private:
+    QImage image_;
+};
+
+class ImageWidget final : public QWidget {
+public:
+    ImageWidget(TImage& image, FormWidget* form);
+    void setBitmap(Bitmap* bitmap) { bitmap_ = bitmap; }
+    const Bitmap* bitmap() const { return bitmap_; }
+    FormWidget* form() const { return form_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+
+private:
+    TImage& image_;
+    FormWidget* form_;
+    Bitmap* bitmap_ = nullptr;
+};
+
+class PanelWidget final : public QWidget {
+public:
+    PanelWidget(TPanel& panel, QWidget* parent);
+    void setFace(QColor c) { face_ = c; update(); }
+    void setCaption(const QString& s) { caption_ = s; update(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    TPanel& panel_;
+    QColor face_;
+    QString caption_;
+    bool pressed_ = false;
+    bool inside_ = false;
+};
+
+class ScrollBarWidget final : public QScrollBar {
+public:
+    explicit ScrollBarWidget(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+std::unique_ptr<NativeLabel> makeLabel(TLabel& label, FormWidget* parent);
+std::unique_ptr<NativeButton> makeButton(TButton& button, FormWidget* parent);
+std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, FormWidget* parent);
+std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, FormWidget* parent);
+std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, FormWidget* parent);
+std::unique_ptr<NativePanel> makePanel(TPanel& panel, FormWidget* parent);
+std::unique_ptr<NativeImage> makeImage(TImage& image, FormWidget* parent);
+
+// Every colour-keyed form whose shape waits for the end of the running event.
+void flushPendingShapes();
+
+}  // namespace vcl::qt

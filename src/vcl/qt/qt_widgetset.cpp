@@ -1,0 +1,276 @@
+// The Qt 6 widgetset: application object, message loop, dialogs, regional settings.
+#include "vcl/qt/qt_widgets.h"
+
+#include <QColorDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+namespace vcl::qt {
+
+QColor toQColor(TColor c) { return QColor(c.r, c.g, c.b); }
+QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+QFont toQFont(const TFont& font)
+{
+    QFont f(QString::fromStdString(font.Name));
+    // A negative height is the character height in pixels; a positive one the cell height.
+    f.setPixelSize(font.Height < 0 ? -font.Height : (font.Height > 0 ? font.Height * 8 / 10 : 11));
+    f.setStyleHint(QFont::SansSerif);
+    // Unhinted and a fifth of a pixel tighter, Wine's Tahoma look-alike takes the widths of
+    // Windows' hinted Tahoma, for which the layouts were made; hinted, it overruns them.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    return f;
+}
+
+// The classic light-grey face and black text on every desktop, so that the layouts' white
+// captions and key-colour tests behave the same everywhere.
+QColor buttonFace() { return QColor(240, 240, 240); }
+QColor windowText() { return QColor(0, 0, 0); }
+
+QWidget* widgetOf(const NativeControl* native)
+{
+    auto* handle = dynamic_cast<const QtHandle*>(native);
+    return handle ? handle->widget() : nullptr;
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    ++depth_;
+    bool handled = false;
+    try {
+        handled = QApplication::notify(receiver, event);
+    } catch (...) {
+        --depth_;
+        throw;
+    }
+    if (--depth_ == 0) flushNow();
+    return handled;
+}
+
+void Application::deferFlush()
+{
+    if (depth_ > 0 || queued_) return;
+    queued_ = true;
+    QTimer::singleShot(0, this, [this] { flushNow(); });
+}
+
+void Application::flushNow()
+{
+    queued_ = false;
+    flushPendingShapes();
+}
+
+bool Application::event(QEvent* event)
+{
+    return QApplication::event(event);
+}
+
+namespace {
+
+// x87 control word: 64-bit significand, round to nearest even, invalid/zero-divide/overflow
+// unmasked; denormal, underflow and precision masked.
+void loadFpuControlWord()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    const unsigned short want = 0x1332;
+    asm volatile("fninit");
+    asm volatile("fldcw %0" : : "m"(want));
+    unsigned short got = 0;
+    asm volatile("fnstcw %0" : "=m"(got));
+    // Bit 6 always reads as one.
+    if ((got & 0x1F3F) != (want & 0x1F3F)) throw EOutOfResources("The floating-point unit rejected its control word");
+#endif
+}
+
+std::string decodeSingle(const QString& s, char32_t& out)
+{
+    const auto ucs4 = s.toUcs4();
+    if (ucs4.size() == 1) {
+        out = ucs4[0];
+        return {};
+    }
+    out = U'.';
+    return {};
+}
+
+// The locale name that the C library and Qt would take from the environment for numbers.
+QString numericLocaleName()
+{
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString v = qEnvironmentVariable(var);
+        if (!v.isEmpty()) return v;
+    }
+    return QStringLiteral("C");
+}
+
+class QtWidgetset final : public Widgetset {
+public:
+    void initialize(int& argc, char** argv) override
+    {
+        loadFpuControlWord();
+        std::setlocale(LC_ALL, "");
+
+        // Placing, nudging, stay-on-top and the colour key need X11; Wayland sessions run it
+        // through XWayland. An explicit platform (tests use offscreen) is kept.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            !qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "xcb");
+
+        title_ = argc > 0 && argv && argv[0] ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName()
+                                             : QStringLiteral("Trevasc");
+        if (title_.isEmpty()) title_ = QStringLiteral("Trevasc");
+
+        if (!QApplication::instance()) app_ = std::make_unique<Application>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette pal = QApplication::palette();
+        pal.setColor(QPalette::Window, buttonFace());
+        pal.setColor(QPalette::Button, buttonFace());
+        pal.setColor(QPalette::WindowText, windowText());
+        pal.setColor(QPalette::ButtonText, windowText());
+        QApplication::setPalette(pal);
+
+        // Wine's Tahoma look-alike when the system has no Tahoma of its own.
+        if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+            for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+                if (QFile::exists(QString::fromLatin1(path)) && QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
+                    break;
+            }
+        }
+        QIcon icon;
+        for (int size : {16, 24, 32, 48, 256}) {
+            const QString file = QStringLiteral(":/trevasc/icon/trevasc-%1.png").arg(size);
+            if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+        }
+        if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    }
+
+    std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) override
+    {
+        return std::make_unique<NativeFormImpl>(form, params);
+    }
+    std::unique_ptr<NativeLabel> createLabel(TLabel& label, NativeForm& parent) override
+    {
+        return makeLabel(label, formWidget(parent));
+    }
+    std::unique_ptr<NativeButton> createButton(TButton& button, NativeForm& parent) override
+    {
+        return makeButton(button, formWidget(parent));
+    }
+    std::unique_ptr<NativeCheckBox> createCheckBox(TCheckBox& box, NativeForm& parent) override
+    {
+        return makeCheckBox(box, formWidget(parent));
+    }
+    std::unique_ptr<NativeScrollBar> createScrollBar(TScrollBar& bar, NativeForm& parent) override
+    {
+        return makeScrollBar(bar, formWidget(parent));
+    }
+    std::unique_ptr<NativeComboBox> createComboBox(TComboBox& box, NativeForm& parent) override
+    {
+        return makeComboBox(box, formWidget(parent));
+    }
+    std::unique_ptr<NativePanel> createPanel(TPanel& panel, NativeForm& parent) override
+    {
+        return makePanel(panel, formWidget(parent));
+    }
+    std::unique_ptr<NativeImage> createImage(TImage& image, NativeForm& parent) override
+    {
+        return makeImage(image, formWidget(parent));
+    }
+    std::unique_ptr<NativeBitmap> createBitmap(int width, int height) override
+    {
+        return std::make_unique<Bitmap>(width, height);
+    }
+
+    bool executeColorDialog(NativeForm* owner, TColor& color, std::array<TColor, 16>& customColors) override
+    {
+        releaseCapture();
+        // The custom colours are one set per process in Qt: load this dialog's own set around
+        // the run so that each dialog keeps its own.
+        for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, toQColor(customColors[std::size_t(i)]));
+        QColorDialog dialog(owner ? widgetOf(owner) : QApplication::activeWindow());
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        dialog.setCurrentColor(toQColor(color));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        for (int i = 0; i < 16; ++i) {
+            const QColor c = QColorDialog::customColor(i);
+            customColors[std::size_t(i)] = TColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+        }
+        if (accepted) {
+            const QColor c = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
+            color = TColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+        }
+        return accepted;
+    }
+
+    void runMessageLoop() override { QApplication::exec(); }
+    void quit() override { QCoreApplication::quit(); }
+
+    void releaseCapture() override
+    {
+        if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+        if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
+    }
+
+    void showErrorBox(const std::string& title, const std::string& message) override
+    {
+        releaseCapture();
+        QMessageBox box(QMessageBox::Critical, toQString(title), toQString(message), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    }
+
+    char32_t decimalSeparator() override
+    {
+        // Read afresh each time, so that a change of the regional settings shows at the next
+        // update. Qt's own system locale is read once per process and would miss it.
+        char32_t sep = U'.';
+        decodeSingle(QLocale(numericLocaleName()).decimalPoint(), sep);
+        return sep;
+    }
+
+    std::string applicationTitle() override { return title_.toStdString(); }
+
+    std::string layoutText(const std::string& formClass) override
+    {
+        QFile file(QStringLiteral(":/trevasc/layouts/%1.json").arg(QString::fromStdString(formClass)));
+        if (!file.open(QIODevice::ReadOnly))
+            throw ELayoutError("No stored layout for the window class " + formClass);
+        const QByteArray text = file.readAll();
+        return std::string(text.constData(), std::size_t(text.size()));
+    }
+
+private:
+    static FormWidget* formWidget(NativeForm& parent) { return static_cast<NativeFormImpl&>(parent).w(); }
+
+    std::unique_ptr<Application> app_;
+    QString title_ = QStringLiteral("Trevasc");
+};
+
+}  // namespace
+}  // namespace vcl::qt
+
+namespace vcl {
+
+Widgetset& widgetset()
+{
+    static qt::QtWidgetset instance;
+    return instance;
+}
+
+}  // namespace vcl

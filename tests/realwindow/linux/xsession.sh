@@ -1,0 +1,63 @@
+# Shared helpers for the real-window scripts: a private Xvfb with openbox, pixel reads, waits.
+# Source it, then call start_x. Everything started here is stopped by stop_x (an EXIT trap).
+
+x_pids=()
+
+stop_x() {
+  local pid
+  for pid in "${x_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${x_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  x_pids=()
+  [ -n "${x_tmp:-}" ] && rm -rf "$x_tmp"
+}
+
+# start_x [WxH]: a new X server on a free display, with openbox; sets DISPLAY.
+start_x() {
+  local size=${1:-1280x800}
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+  x_tmp=$(mktemp -d)
+  trap stop_x EXIT
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
+  x_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    [ -s "$x_tmp/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$x_tmp/display" ] || { echo "FAIL: Xvfb did not start"; cat "$x_tmp/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$x_tmp/display")"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  export XDG_RUNTIME_DIR="$x_tmp"
+  openbox --sm-disable --config-file /dev/null >"$x_tmp/openbox.log" 2>&1 &
+  x_pids+=($!)
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "FAIL: openbox did not start"; cat "$x_tmp/openbox.log"; exit 1
+}
+
+# pixel X Y: the colour of a screen pixel as "r,g,b".
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# shot FILE: a screenshot of the whole screen.
+shot() { import -window root "$1"; }
+
+# wait_for CMD...: retries a command for up to 5 s.
+wait_for() {
+  local i
+  for i in $(seq 100); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# window_geometry ID: "x y w h" of the client area on the screen.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
