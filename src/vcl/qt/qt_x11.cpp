@@ -69,12 +69,10 @@ void frameFunctions(QWidget* w, bool toolWindow)
     const xcb_window_t id = windowId(w);
     if (!c || !id) return;
     // Motif hints: flags, functions, decorations, input mode, status.
-    enum : std::uint32_t {
-        HintsFunctions = 1, HintsDecorations = 2,
-        FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32,
-        DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64
-    };
-    enum : std::uint32_t { FuncResize = 2, DecorResize = 4 };
+    constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
+    constexpr std::uint32_t FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
+    constexpr std::uint32_t DecorBorder = 2, DecorResize = 4, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32,
+                            DecorMaximize = 64;
     // A sizeable tool window has only the close box; a fixed window everything but sizing.
     const std::uint32_t hints[5] = {
         HintsFunctions | HintsDecorations,
