@@ -31,7 +31,8 @@ public:
     virtual void hover(vcl::TControl& control) = 0;    // the pointer enters it
     virtual void unhover(vcl::TControl& control) = 0;  // the pointer leaves it
     virtual void scroll(vcl::TScrollBar& bar, ScrollAction action) = 0;
-    // Drags the thumb to `position`, passing every position between.
+    // Drags the thumb with the mouse towards `position`, one screen pixel at a time, and releases
+    // it there (the thumb's pixels may not reach every position; the ends always are reached).
     virtual void dragThumb(vcl::TScrollBar& bar, int position) = 0;
     // Opens the drop-down list and picks item `index` with the mouse.
     virtual void pick(vcl::TComboBox& box, int index) = 0;
@@ -53,8 +54,21 @@ public:
     // The colour that the last colour dialog opened with.
     virtual vcl::TColor lastColorDialogStart() = 0;
 
+    // How the next error box is answered: read and dismissed with OK.
+    virtual void answerNextErrorBox() = 0;
+    // Caption and text of the last error box that was answered; empty when none was shown.
+    virtual std::string lastErrorBoxCaption() = 0;
+    virtual std::string lastErrorBoxText() = 0;
+    // The next bitmap that is made or resized fails as when the system has no memory left.
+    virtual void failNextBitmapAllocation() = 0;
+    // Switches the regional settings of this process to the given locale (e.g. "de_DE.UTF-8")
+    // and announces the change as the system does. False when the platform cannot do it here.
+    virtual bool switchRegionalSettings(const std::string& localeName) = 0;
+
     // Whether the window shows client pixel (x, y); false: see-through and click-through.
     virtual bool shownAt(vcl::TForm& form, int x, int y) = 0;
+    // Whether the window is in the windowing system's topmost band.
+    virtual bool stayingOnTop(vcl::TForm& form) = 0;
     // The pointer shape shown over the form's background.
     virtual vcl::TCursor formCursor(vcl::TForm& form) = 0;
 };

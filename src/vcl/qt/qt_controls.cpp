@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 namespace vcl::qt {
@@ -235,6 +236,13 @@ W* watched(W* w, FormWidget* parent)
 // ---- widgets ----
 
 ScrollBarWidget::ScrollBarWidget(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {}
+
+QRect ScrollBarWidget::partRect(QStyle::SubControl part) const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
+}
 
 void ScrollBarWidget::keyPressEvent(QKeyEvent* e)
 {

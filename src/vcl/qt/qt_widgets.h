@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <vector>
 
@@ -212,6 +213,8 @@ private:
 class ScrollBarWidget final : public QScrollBar {
 public:
     explicit ScrollBarWidget(QWidget* parent);
+    // Where a part (arrow, track, thumb) of the bar lies, in the bar's coordinates.
+    QRect partRect(QStyle::SubControl part) const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
