@@ -133,7 +133,9 @@ public:
                                              : QStringLiteral("Trevasc");
         if (title_.isEmpty()) title_ = QStringLiteral("Trevasc");
 
-        if (!QApplication::instance()) app_ = std::make_unique<Application>(argc, argv);
+        // Never deleted: at static destruction Qt's own globals may be gone already, and the
+        // end of the process releases the connection and memory anyway.
+        if (!QApplication::instance()) app_ = new Application(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QPalette pal = QApplication::palette();
@@ -258,7 +260,7 @@ public:
 private:
     static FormWidget* formWidget(NativeForm& parent) { return static_cast<NativeFormImpl&>(parent).w(); }
 
-    std::unique_ptr<Application> app_;
+    Application* app_ = nullptr;
     QString title_ = QStringLiteral("Trevasc");
 };
 
