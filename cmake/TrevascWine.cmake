@@ -25,8 +25,10 @@ function(trevasc_wine_test)
   else()
     set(command ${first})
   endif()
+  # Called from other folders: take the paths from this file's place, not from variables.
   add_test(NAME ${ARG_NAME}
-    COMMAND sh ${TREVASC_WINE_SCRIPTS}/run.sh ${TREVASC_WINE_STATE} ${command} ${ARG_COMMAND})
+    COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/wine/run.sh ${CMAKE_BINARY_DIR}/wine-tests
+            ${command} ${ARG_COMMAND})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
