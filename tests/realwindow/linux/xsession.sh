@@ -17,7 +17,8 @@ start_x() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
   x_tmp=$(mktemp -d)
   trap stop_x EXIT
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
+  # -wr: a white root, the known colour that see-through pixels show.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
   x_pids+=($!)
   local i
   for i in $(seq 100); do
