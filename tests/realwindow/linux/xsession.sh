@@ -4,9 +4,13 @@
 x_pids=()
 
 stop_x() {
-  local pid
-  for pid in "${x_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${x_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local i pid
+  # Clients first, the X server last.
+  for ((i = ${#x_pids[@]} - 1; i >= 0; i--)); do
+    pid=${x_pids[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   x_pids=()
   [ -n "${x_tmp:-}" ] && rm -rf "$x_tmp"
 }
@@ -29,7 +33,9 @@ start_x() {
   export DISPLAY=":$(head -n1 "$x_tmp/display")"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   export XDG_RUNTIME_DIR="$x_tmp"
-  openbox --sm-disable --config-file /dev/null >"$x_tmp/openbox.log" 2>&1 &
+  # A minimal configuration: openbox's defaults, and no error dialog about a missing file.
+  echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$x_tmp/rc.xml"
+  openbox --sm-disable --config-file "$x_tmp/rc.xml" >"$x_tmp/openbox.log" 2>&1 &
   x_pids+=($!)
   for i in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
