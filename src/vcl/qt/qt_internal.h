@@ -43,9 +43,6 @@ public:
     // no event is being handled).
     void deferFlush();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void flushNow();
     int depth_ = 0;

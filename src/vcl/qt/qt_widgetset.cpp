@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <stdexcept>
 #include <cstdlib>
 #include <memory>
 
@@ -73,11 +74,6 @@ void Application::flushNow()
     flushPendingShapes();
 }
 
-bool Application::event(QEvent* event)
-{
-    return QApplication::event(event);
-}
-
 namespace {
 
 // x87 control word: 64-bit significand, round to nearest even, invalid/zero-divide/overflow
@@ -91,19 +87,15 @@ void loadFpuControlWord()
     unsigned short got = 0;
     asm volatile("fnstcw %0" : "=m"(got));
     // Bit 6 always reads as one.
-    if ((got & 0x1F3F) != (want & 0x1F3F)) throw EOutOfResources("The floating-point unit rejected its control word");
+    if ((got & 0x1F3F) != (want & 0x1F3F)) throw std::runtime_error("The floating-point unit rejected its control word");
 #endif
 }
 
-std::string decodeSingle(const QString& s, char32_t& out)
+// One character, or a full stop when the setting is longer.
+char32_t singleCharacter(const QString& s)
 {
     const auto ucs4 = s.toUcs4();
-    if (ucs4.size() == 1) {
-        out = ucs4[0];
-        return {};
-    }
-    out = U'.';
-    return {};
+    return ucs4.size() == 1 ? char32_t(ucs4[0]) : U'.';
 }
 
 // The locale name that the C library and Qt would take from the environment for numbers.
@@ -241,9 +233,7 @@ public:
     {
         // Read afresh each time, so that a change of the regional settings shows at the next
         // update. Qt's own system locale is read once per process and would miss it.
-        char32_t sep = U'.';
-        decodeSingle(QLocale(numericLocaleName()).decimalPoint(), sep);
-        return sep;
+        return singleCharacter(QLocale(numericLocaleName()).decimalPoint());
     }
 
     std::string applicationTitle() override { return title_.toStdString(); }
