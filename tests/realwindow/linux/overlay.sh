@@ -28,6 +28,10 @@ pid=$!
 x_pids+=($pid)
 main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
 [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
+# The overlay centres itself on the screen, over the centred panel: move the panel below it so
+# that only the white root lies beneath the overlay's see-through pixels.
+xdotool windowmove "$main" 0 600
+sleep 0.3
 
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
 state() { xprop -id "$1" _NET_WM_STATE; }
