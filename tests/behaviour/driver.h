@@ -46,6 +46,9 @@ public:
     virtual void resizeClient(vcl::TForm& form, int width, int height) = 0;
     // The window's close box.
     virtual void closeBox(vcl::TForm& form) = 0;
+    // The window's minimise button, and bringing the window back from the taskbar.
+    virtual void minimize(vcl::TForm& form) = 0;
+    virtual void restore(vcl::TForm& form) = 0;
     // A press and release of `button` at (x, y) of the image.
     virtual void press(vcl::TImage& image, vcl::TMouseButton button, int x, int y) = 0;
 

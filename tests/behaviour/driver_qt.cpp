@@ -200,6 +200,19 @@ public:
         settle();
     }
 
+    // As the window manager's minimise button and the taskbar entry change the window's state.
+    void minimize(vcl::TForm& form) override
+    {
+        formWidget(form)->windowHandle()->showMinimized();
+        settle();
+    }
+
+    void restore(vcl::TForm& form) override
+    {
+        formWidget(form)->windowHandle()->showNormal();
+        settle();
+    }
+
     void press(vcl::TImage& image, vcl::TMouseButton button, int x, int y) override
     {
         QWidget* w = widgetFor(image);

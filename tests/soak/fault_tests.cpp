@@ -1,0 +1,125 @@
+// Faults from outside the program: bitmaps the system cannot give, errors that escape a handler
+// while the real message loop runs. The program must report them and go on.
+#include "driver.h"
+#include "post_to_loop.h"
+
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "vcl/application.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace vcl;
+
+namespace {
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        driver = behaviour::makeDriver();
+        driver->switchRegionalSettings("C");
+        Application = &application;
+        Application->SetMainFormOnTaskBar(true);
+        Application->CreateForm(Frmmain);
+        Application->CreateForm(FrmView);
+        Frmmain->Show();
+        driver->settle();
+    }
+    void TearDown() override
+    {
+        application.DestroyForms();
+        Application = nullptr;
+        Frmmain = nullptr;
+        FrmView = nullptr;
+    }
+
+    TColor at(int x, int y) { return FrmView->Image1->Picture().Canvas().Pixel(x, y); }
+
+    // After a failure the next ordinary resize gives a whole, correct picture.
+    void expectOrdinaryResizeDrawsCorrectly()
+    {
+        driver->resizeClient(*FrmView, 320, 200);
+        EXPECT_EQ(FrmView->Image1->Picture().Width(), FrmView->Width());
+        EXPECT_EQ(FrmView->Image1->Picture().Height(), FrmView->Height());
+        EXPECT_EQ(Frmmain->CenterPoint(), (TPoint{160, 100}));
+        EXPECT_EQ(at(160, 100), clBlue);
+        EXPECT_EQ(at(0, 199), clGray);
+        EXPECT_EQ(at(319, 0), clGray);
+        EXPECT_EQ(Frmmain->LabelLine1->Caption(), "Line 1 : 45.0\u00b0");
+    }
+
+    std::unique_ptr<behaviour::Driver> driver;
+    TApplication application;
+};
+
+// The largest window the system lets the user make has a bitmap no machine can hold.
+TEST_F(Faults, AHugeOverlayIsReportedAndTheNextResizeDrawsCorrectly)
+{
+    driver->click(*Frmmain->Button1);
+    driver->answerNextErrorBox();
+    driver->resizeClient(*FrmView, 1000000, 1000000);
+    EXPECT_EQ(driver->lastErrorBoxCaption(), Application->Title());
+    EXPECT_NE(driver->lastErrorBoxText().find("bitmap"), std::string::npos) << driver->lastErrorBoxText();
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_GE(FrmView->Image1->Picture().Width(), 305) << "the old bitmap stays";
+    expectOrdinaryResizeDrawsCorrectly();
+}
+
+// The very first bitmap, made by "Show mask window", cannot be made: the press is reported and
+// the next press starts cleanly.
+TEST_F(Faults, AFirstBitmapThatCannotBeMadeIsReportedAndTheNextPressWorks)
+{
+    driver->failNextBitmapAllocation();
+    driver->answerNextErrorBox();
+    driver->click(*Frmmain->Button1);
+    EXPECT_EQ(driver->lastErrorBoxCaption(), Application->Title());
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_FALSE(FrmView->Image1->HasPicture());
+
+    driver->click(*Frmmain->Button1);
+    EXPECT_TRUE(FrmView->Visible());
+    EXPECT_EQ(Frmmain->CenterPoint(), (TPoint{152, 123}));
+    EXPECT_EQ(at(152, 123), clBlue);
+    EXPECT_EQ(at(200, 171), clRed);
+    expectOrdinaryResizeDrawsCorrectly();
+}
+
+// The real message loop: an error escapes a click handler, the box is answered, and the loop
+// goes on to the next clicks until the control panel is closed.
+TEST_F(Faults, AnEscapedErrorIsShownAndTheMessageLoopGoesOn)
+{
+    const auto exitHandler = Frmmain->Button3->OnClick;
+    Frmmain->Button3->OnClick = [](TObject*) { throw std::runtime_error("injected fault"); };
+    std::string caption, text;
+    soak::postToLoop([&] {
+        driver->answerNextErrorBox();
+        driver->click(*Frmmain->Button3);
+        caption = driver->lastErrorBoxCaption();
+        text = driver->lastErrorBoxText();
+        soak::postToLoop([&] {
+            driver->click(*Frmmain->Button1);
+            Frmmain->Button3->OnClick = exitHandler;
+            soak::postToLoop([&] { driver->click(*Frmmain->Button3); });
+        });
+    });
+    Application->Run();  // returns when "&Exit" closes the control panel
+
+    EXPECT_EQ(caption, Application->Title());
+    EXPECT_EQ(text, "injected fault");
+    EXPECT_TRUE(FrmView->Visible()) << "\"Show mask window\" worked after the error";
+    EXPECT_EQ(at(152, 123), clBlue);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    vcl::widgetset().initialize(argc, argv);
+    return RUN_ALL_TESTS();
+}
