@@ -1,0 +1,37 @@
+// The Qt side of the in-process benchmarks (run with QT_QPA_PLATFORM=offscreen).
+#include "platform.h"
+
+#include "forms/Unit1.h"
+#include "vcl/qt/qt_widgets.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+namespace benchplatform {
+
+const char* name() { return "linux"; }
+
+void prepare()
+{
+    // Offscreen has no window shapes and warns at every setMask; the warning is not Trevasc's cost.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void colourKeyUpdate() { vcl::qt::flushPendingShapes(); }
+
+void resizeOverlayClient(int width, int height)
+{
+    // At the screen window, as the window manager's sizing does.
+    vcl::qt::widgetOf(FrmView->Native())->windowHandle()->resize(width, height);
+    settle();
+}
+
+std::size_t bitmapRowBytes(int width) { return std::size_t(width) * 4; }
+
+}  // namespace benchplatform
