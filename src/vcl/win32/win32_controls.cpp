@@ -432,6 +432,7 @@ public:
                 panel_.NativeMouseLeave();
             }
             return 0;
+        // A click is a press and a release on the panel, which holds the mouse in between.
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             pressed_ = true;
@@ -440,7 +441,7 @@ public:
         case WM_LBUTTONUP: {
             bool wasPressed = pressed_;
             pressed_ = false;
-            if (GetCapture() == hwnd_) ReleaseCapture();
+            if (GetCapture() == hwnd_) ::ReleaseCapture();
             RECT r;
             GetClientRect(hwnd_, &r);
             POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -509,7 +510,14 @@ public:
     {
         switch (msg) {
         case WM_ERASEBKGND: return 1;
-        case WM_PAINT: paint(); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd_, &ps);
+            paint(dc);
+            EndPaint(hwnd_, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT: paint(reinterpret_cast<HDC>(wp)); return 0;
         case WM_LBUTTONDOWN: press(TMouseButton::mbLeft, wp, lp); return 0;
         case WM_RBUTTONDOWN: press(TMouseButton::mbRight, wp, lp); return 0;
         case WM_MBUTTONDOWN: press(TMouseButton::mbMiddle, wp, lp); return 0;
@@ -517,7 +525,7 @@ public:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
             if (GetCapture() == hwnd_ && !(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
-                ReleaseCapture();
+                ::ReleaseCapture();
             return 0;
         default: break;
         }
@@ -539,10 +547,8 @@ private:
         image_.NativeMouseDown(button, shift, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
     }
 
-    void paint()
+    void paint(HDC dc)
     {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
         RECT r;
         GetClientRect(hwnd_, &r);
         int covered_w = 0, covered_h = 0;
@@ -555,7 +561,6 @@ private:
         RECT right{covered_w, 0, r.right, r.bottom}, below{0, covered_h, covered_w, r.bottom};
         FillRect(dc, &right, form().backBrush());
         FillRect(dc, &below, form().backBrush());
-        EndPaint(hwnd_, &ps);
     }
 
     TImage& image_;

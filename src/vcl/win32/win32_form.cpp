@@ -166,7 +166,9 @@ void Win32Form::show()
     if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE ||
         command == SW_SHOWNOACTIVATE || command == SW_SHOWNA)
         return;
-    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // To the front of its band: a topmost window must stay topmost.
+    const bool topmost = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(hwnd_);
     SetActiveWindow(hwnd_);
 }
@@ -256,7 +258,7 @@ void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
 
 void Win32Form::startSystemMove()
 {
-    ReleaseCapture();
+    ::ReleaseCapture();
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 

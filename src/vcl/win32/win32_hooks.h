@@ -8,6 +8,8 @@
 namespace vcl::win32 {
 
 HWND handleOf(const NativeControl* control);
+// The message loop's keyboard handling (Tab order, Enter, mnemonics); true when it took the key.
+bool handleDialogKey(const MSG& msg);
 // The next `count` bitmap allocations fail as if the system had no memory left.
 void failBitmapAllocations(int count);
 // How many "intl" setting changes the program has received.

@@ -110,12 +110,20 @@ void reloadNumberFormat()
 
 unsigned intlChangeCount() { return gIntlChanges; }
 
+bool handleDialogKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    Win32Form* form = root ? Win32Form::fromHwnd(root) : nullptr;
+    return form && form->handleKey(msg);
+}
+
 void reportError(const char* message)
 {
     if (Application) {
         RunHandler([&] { Application->ShowException(message); });
     } else {
-        ReleaseCapture();
+        ::ReleaseCapture();
         MessageBoxW(nullptr, widen(message).c_str(), L"Error", MB_ICONERROR | MB_OK | MB_TASKMODAL);
     }
 }
@@ -205,7 +213,7 @@ public:
     {
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            if (dispatchKey(msg)) continue;
+            if (handleDialogKey(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -213,11 +221,11 @@ public:
 
     void quit() override { PostQuitMessage(0); }
 
-    void releaseCapture() override { ReleaseCapture(); }
+    void releaseCapture() override { ::ReleaseCapture(); }
 
     void showErrorBox(const std::string& title, const std::string& message) override
     {
-        ReleaseCapture();
+        ::ReleaseCapture();
         // No owner and task-modal: every window of the program is disabled while it shows.
         MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
                     MB_ICONERROR | MB_OK | MB_TASKMODAL);
@@ -247,15 +255,6 @@ public:
         return std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, res));
     }
 
-private:
-    // Tab order, mnemonics and Enter, before the message reaches its window.
-    static bool dispatchKey(const MSG& msg)
-    {
-        if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        Win32Form* form = root ? Win32Form::fromHwnd(root) : nullptr;
-        return form && form->handleKey(msg);
-    }
 };
 
 }  // namespace

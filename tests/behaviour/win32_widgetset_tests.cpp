@@ -1,0 +1,235 @@
+// What the Windows widgetset must give the forms beyond the shared behaviour: the start-up
+// environment, the native window relations and styles, the lists' dropped height, the
+// regional-settings message and the error report of a failed start.
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "vcl/application.h"
+#include "vcl/win32/win32_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+
+using namespace vcl;
+using vcl::win32::handleOf;
+
+namespace {
+
+HWND hwndOf(const TControl& c) { return handleOf(c.Native()); }
+HWND hwndOf(const TForm& f) { return handleOf(f.Native()); }
+
+void pump()
+{
+    MSG msg;
+    for (int round = 0; round < 3; ++round) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(1);
+    }
+}
+
+class Win32Forms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application = &application;
+        Application->SetMainFormOnTaskBar(true);
+        Application->CreateForm(Frmmain);
+        Application->CreateForm(FrmView);
+        Frmmain->Show();
+        pump();
+    }
+    void TearDown() override
+    {
+        application.DestroyForms();
+        Application = nullptr;
+        Frmmain = nullptr;
+        FrmView = nullptr;
+    }
+    void showMask()
+    {
+        SendMessageW(hwndOf(*Frmmain->Button1), BM_CLICK, 0, 0);
+        pump();
+    }
+    TApplication application;
+};
+
+TEST(Win32Start, FloatingPointWordAndRoundingHoldAfterWindowsAreMade)
+{
+    // Bit 6 of the x87 word always reads back as 1.
+    EXPECT_EQ(win32::fpuControlWord() & ~0x40, 0x1332);
+    struct Case {
+        long double value;
+        long expected;
+    };
+    for (const Case& c : {Case{2.5L, 2}, Case{3.5L, 4}, Case{-2.5L, -2}, Case{0.5L, 0}, Case{152.5L, 152}})
+        EXPECT_EQ(std::lrint(c.value), c.expected) << static_cast<double>(c.value);
+    // Extended precision: 1 + 2^-63 survives an x87 addition.
+    volatile long double one = 1.0L, tiny = std::ldexp(1.0L, -63);
+    EXPECT_NE(one + tiny, one);
+
+    EXPECT_EQ(GetThreadLocale(), GetUserDefaultLCID());
+}
+
+TEST(Win32Start, CommonControlsSixComeFromTheManifest)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH);
+    std::wstring p(path);
+    for (auto& ch : p) ch = static_cast<wchar_t>(towlower(ch));
+    // Wine reports 5.81 from DllGetVersion even for version 6: the side-by-side path tells.
+    EXPECT_NE(p.find(L"winsxs"), std::wstring::npos) << std::string(p.begin(), p.end());
+}
+
+TEST(Win32Start, AFailedStartIsReportedWithTheTitleAndGivesExitCodeOne)
+{
+    static std::wstring caption;
+    caption.clear();
+    HHOOK hook = SetWindowsHookExW(
+        WH_CALLWNDPROC,
+        [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+            auto* m = reinterpret_cast<CWPSTRUCT*>(lp);
+            if (code == HC_ACTION && m->message == WM_INITDIALOG) {
+                SetTimer(m->hwnd, 1, 10, [](HWND box, UINT, UINT_PTR id, DWORD) {
+                    KillTimer(box, id);
+                    wchar_t text[256] = {};
+                    GetWindowTextW(box, text, 256);
+                    caption = text;
+                    SendMessageW(box, WM_COMMAND, IDOK, 0);
+                });
+            }
+            return CallNextHookEx(nullptr, code, wp, lp);
+        },
+        nullptr, GetCurrentThreadId());
+    int argc = 1;
+    char name[] = "win32_widgetset_tests";
+    char* argv[] = {name, nullptr};
+    int code = StartProgram(argc, argv, [] { throw EOutOfResources("no window"); });
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(caption, L"win32_widgetset_tests");
+    EXPECT_EQ(win32::fpuControlWord() & ~0x40, 0x1332);
+}
+
+TEST_F(Win32Forms, OverlayIsAColourKeyedToolWindowOwnedByTheControlPanel)
+{
+    HWND view = hwndOf(*FrmView), main = hwndOf(*Frmmain);
+    const auto style = GetWindowLongPtrW(view, GWL_STYLE), ex = GetWindowLongPtrW(view, GWL_EXSTYLE);
+    EXPECT_TRUE(ex & WS_EX_LAYERED);
+    EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), WS_CAPTION | WS_THICKFRAME | WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(view, &key, &alpha, &flags));
+    EXPECT_EQ(key, RGB(128, 128, 128));
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+    EXPECT_EQ(GetWindow(view, GW_OWNER), main);
+    EXPECT_EQ(GetWindow(main, GW_OWNER), nullptr);
+    EXPECT_FALSE(IsWindowVisible(view));
+    EXPECT_EQ(FrmView->ClientWidth(), 305);
+    EXPECT_EQ(FrmView->ClientHeight(), 246);
+
+    const auto mainStyle = GetWindowLongPtrW(main, GWL_STYLE);
+    EXPECT_FALSE(mainStyle & WS_THICKFRAME);
+    EXPECT_TRUE(mainStyle & WS_MINIMIZEBOX);
+    EXPECT_EQ(Frmmain->ClientWidth(), 668);
+    EXPECT_EQ(Frmmain->ClientHeight(), 144);
+}
+
+TEST_F(Win32Forms, FirstShowingCentresOnTheWorkAreaAndLaterOnesKeepThePlace)
+{
+    HWND view = hwndOf(*FrmView);
+    showMask();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(view, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT& wa = mi.rcWork;
+    EXPECT_EQ(FrmView->Left(), std::max<int>(wa.left + (wa.right - wa.left - FrmView->Width()) / 2, wa.left));
+    EXPECT_EQ(FrmView->Top(), std::max<int>(wa.top + (wa.bottom - wa.top - FrmView->Height()) / 2, wa.top));
+
+    FrmView->SetLeft(FrmView->Left() + 7);
+    SendMessageW(view, WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump();
+    EXPECT_FALSE(IsWindowVisible(view));
+    const int left = FrmView->Left();
+    showMask();
+    EXPECT_TRUE(IsWindowVisible(view));
+    EXPECT_EQ(FrmView->Left(), left);
+}
+
+TEST_F(Win32Forms, OpenListsShowEveryItemWithoutScrolling)
+{
+    showMask();
+    for (TComboBox* box : {Frmmain->ComboBoxRadius, Frmmain->ComboBoxTickness}) {
+        HWND h = hwndOf(*box);
+        SendMessageW(h, CB_SHOWDROPDOWN, TRUE, 0);
+        pump();
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(h, &info));
+        RECT client, last;
+        GetClientRect(info.hwndList, &client);
+        const int n = static_cast<int>(box->Items().size());
+        SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(n - 1), reinterpret_cast<LPARAM>(&last));
+        EXPECT_EQ(SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0), 0) << box->Name;
+        EXPECT_LE(last.bottom, client.bottom) << box->Name;
+        SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
+        pump();
+        // The closed field keeps the layout's height.
+        RECT field;
+        GetWindowRect(h, &field);
+        EXPECT_EQ(field.bottom - field.top, 22) << box->Name;
+    }
+}
+
+TEST_F(Win32Forms, RegionalSettingsAreReadAgainWhenTheSystemAnnouncesAChange)
+{
+    const unsigned before = win32::intlChangeCount();
+    // As the system's broadcast reaches each top-level window of the program.
+    for (HWND h : {hwndOf(*Frmmain), hwndOf(*FrmView)}) {
+        SendMessageW(h, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+        SendMessageW(h, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+    }
+    EXPECT_EQ(win32::intlChangeCount(), before + 1);
+    const char32_t sep = widgetset().decimalSeparator();
+    EXPECT_TRUE(sep == U'.' || sep == U',' || sep > 127) << static_cast<unsigned>(sep);
+}
+
+TEST_F(Win32Forms, LogOffIsAgreedTo)
+{
+    EXPECT_EQ(SendMessageW(hwndOf(*Frmmain), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    EXPECT_EQ(SendMessageW(hwndOf(*FrmView), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+}
+
+TEST_F(Win32Forms, LabelsLetThePointerThroughToTheFormAndGrowWithTheirText)
+{
+    HWND label = hwndOf(*Frmmain->LabelLine1);
+    EXPECT_EQ(SendMessageW(label, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+    RECT before, after;
+    GetWindowRect(label, &before);
+    showMask();
+    GetWindowRect(label, &after);
+    EXPECT_GT(after.right - after.left, before.right - before.left) << "\"Line 1 : 45.0°\" is longer";
+    // The word-wrapped label keeps its width and shows two lines.
+    RECT wrapped;
+    GetWindowRect(hwndOf(*Frmmain->Label1), &wrapped);
+    EXPECT_EQ(wrapped.right - wrapped.left, 68);
+    EXPECT_GE(wrapped.bottom - wrapped.top, 2 * 12);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    widgetset().initialize(argc, argv);
+    return RUN_ALL_TESTS();
+}
