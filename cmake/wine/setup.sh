@@ -32,6 +32,9 @@ echo $! >"$state/xvfb.pid"
 read -r display <"$fifo"
 rm -f "$fifo"
 echo ":$display" >"$state/display"
+# A window manager, as on a desktop: without one Wine waits in vain for some window states.
+DISPLAY=":$display" setsid openbox >/dev/null 2>&1 </dev/null &
+echo $! >"$state/openbox.pid"
 # A running wineserver makes every later start quick.
 DISPLAY=":$display" setsid wineserver -p >/dev/null 2>&1 </dev/null &
 echo "wine test prefix $WINEPREFIX, display :$display"

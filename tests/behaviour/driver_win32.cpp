@@ -391,12 +391,30 @@ private:
         GetWindowRect(h, &r);
         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         ScreenToClient(form, &p);
-        target = ChildWindowFromPointEx(form, p, CWP_SKIPDISABLED | CWP_SKIPINVISIBLE);
+        target = childAt(form, p);
         if (!target) {  // outside the client area ("&Fermer"): only its own window is there
             target = IsWindowEnabled(h) ? h : form;
         }
         if (target != form) MapWindowPoints(form, target, &p, 1);
         return p;
+    }
+
+    // The child window that the system's hit test finds at client point p: the topmost visible
+    // child there that does not answer HTTRANSPARENT (labels); the form for a disabled one.
+    static HWND childAt(HWND form, POINT p)
+    {
+        POINT screen = p;
+        ClientToScreen(form, &screen);
+        for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(c, &r);
+            if (!IsWindowVisible(c) || !PtInRect(&r, screen)) continue;
+            if (SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT) continue;
+            return IsWindowEnabled(c) ? c : form;
+        }
+        RECT client;
+        GetClientRect(form, &client);
+        return PtInRect(&client, p) ? form : nullptr;
     }
 
     // A press and a release. The release is queued first: a control that runs a loop of its own

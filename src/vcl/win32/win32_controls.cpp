@@ -74,7 +74,7 @@ ControlBase::~ControlBase()
 void ControlBase::create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle)
 {
     form_ = &form;
-    hwnd_ = CreateWindowExW(exStyle, cls, L"", WS_CHILD | style, 0, 0, 0, 0, form.hwnd(),
+    hwnd_ = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, form.hwnd(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(gNextId++)), instance(),
                             nullptr);
     loadFpuControlWord();
@@ -137,7 +137,12 @@ public:
 
 class Win32Label : public Child<NativeLabel> {
 public:
-    Win32Label(TLabel&, Win32Form& parent) { create(parent, L"STATIC", SS_LEFTNOWORDWRAP); }
+    Win32Label(TLabel&, Win32Form& parent)
+    {
+        create(parent, L"STATIC", SS_LEFTNOWORDWRAP);
+        // A label is part of the form's face: every other control lies above it.
+        SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 
     void setBounds(int left, int top, int width, int height) override
     {

@@ -162,12 +162,13 @@ void Win32Form::show()
         followActiveMonitor();
     }
     shown_ = true;
+    // Wine drops the topmost style of a hidden owned window when it is mapped: keep it.
+    const bool topmost = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST;
     if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, command);
     if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE ||
         command == SW_SHOWNOACTIVATE || command == SW_SHOWNA)
         return;
-    // To the front of its band: a topmost window must stay topmost.
-    const bool topmost = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    // To the front of its band: a topmost window stays topmost.
     SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(hwnd_);
     SetActiveWindow(hwnd_);
@@ -228,21 +229,31 @@ int Win32Form::clientHeight() const
 
 void Win32Form::setStayOnTop(bool stayOnTop)
 {
+    const HWND band = stayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST;
     const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-    if (stayOnTop) {
-        SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, flags);
+    if (!runningUnderWine()) {
+        SetWindowPos(hwnd_, band, 0, 0, 0, 0, flags);
         return;
     }
+    // Wine restacks an owner below its owned windows and an owned window right above its
+    // owner, and then drops the band change (TOPMOST on an owner, NOTOPMOST on an owned
+    // window). With both relations undone for the call it takes effect.
+    std::vector<HWND> owned;
+    std::pair<HWND, std::vector<HWND>*> search{hwnd_, &owned};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM self) -> BOOL {
+            auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(self);
+            if (GetWindow(w, GW_OWNER) == list->first) list->second->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     HWND owner = GetWindow(hwnd_, GW_OWNER);
-    if (owner && runningUnderWine()) {
-        // Wine ignores NOTOPMOST for an owned window lying right above its owner; detaching the
-        // owner for the call avoids it.
-        SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, 0);
-        SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
-        SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-        return;
-    }
-    SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+    for (HWND w : owned) SetWindowLongPtrW(w, GWLP_HWNDPARENT, 0);
+    if (owner) SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, 0);
+    SetWindowPos(hwnd_, band, 0, 0, 0, 0, flags);
+    if (owner) SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    for (HWND w : owned) SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd_));
 }
 
 void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
