@@ -13,6 +13,8 @@ void prepare();
 void settle();
 // What the widgetset does for the colour key after a redraw, before the next event.
 void colourKeyUpdate();
+// Puts the new pixels on the screen now, as the message loop does once the event has been handled.
+void paintNow();
 // As the user sizing the overlay by its border, to this client size.
 void resizeOverlayClient(int width, int height);
 // Bytes of one row of the overlay's bitmap at this width.

@@ -38,11 +38,18 @@ void redrawBeside(int width, int height)
         Frmmain->ScrollBar1Change(nullptr);
         benchplatform::colourKeyUpdate();
     };
+    // With the repaint too: what the screen costs on top, beside the same memset.
+    auto painted = [&] {
+        redraw();
+        benchplatform::paintNow();
+    };
     const int batch = width * height > 1'000'000 ? 5 : 200;
-    const bench::Pair p = bench::compare(15, batch, redraw, plainMemset);
     const std::string name = std::string("redraw.") + benchplatform::name() + "." + std::to_string(width) + "x" +
                              std::to_string(height);
+    const bench::Pair p = bench::compare(15, batch, redraw, plainMemset);
     bench::report(name.c_str(), p.figure, p.peer, "us");
+    const bench::Pair q = bench::compare(7, batch, painted, plainMemset);
+    bench::report((name + ".painted").c_str(), q.figure, q.peer, "us");
 }
 
 // Every position of ScrollBar2 once, each as the widgetset delivers a user's scroll to the
@@ -64,7 +71,7 @@ void sweep()
             benchplatform::colourKeyUpdate();
         }
     };
-    const bench::Pair p = bench::compare(5, 1, scrolled, bare);
+    const bench::Pair p = bench::compare(3, 1, scrolled, bare);
     const std::string name = std::string("sweep.") + benchplatform::name() + "." + std::to_string(count) + "positions";
     bench::report(name.c_str(), p.figure / 1000, p.peer / 1000, "ms");
 }

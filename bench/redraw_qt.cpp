@@ -25,6 +25,8 @@ void settle()
 
 void colourKeyUpdate() { vcl::qt::flushPendingShapes(); }
 
+void paintNow() { settle(); }
+
 void resizeOverlayClient(int width, int height)
 {
     // At the screen window, as the window manager's sizing does.

@@ -4,8 +4,6 @@
 #include "forms/Unit1.h"
 #include "vcl/win32/win32_hooks.h"
 
-#include <cstdlib>
-
 namespace benchplatform {
 
 namespace {
@@ -26,13 +24,13 @@ void settle()
     }
 }
 
-void colourKeyUpdate()
+// The layered window applies the key itself when it paints; per event the widgetset only marks the
+// image for repainting, which the redraw already did.
+void colourKeyUpdate() {}
+
+void paintNow()
 {
-    // The layered window applies the key itself when it paints.
-    static const char* mode = getenv("BENCH_KEY_MODE");
-    if (mode && *mode == '2') return;
     UpdateWindow(overlay());
-    if (mode && *mode == '1') return;
     settle();
 }
 
