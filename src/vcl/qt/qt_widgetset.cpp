@@ -212,7 +212,9 @@ public:
     }
 
     void runMessageLoop() override { QApplication::exec(); }
-    void quit() override { QCoreApplication::quit(); }
+    // exit, not quit: quit first asks every window to close, and the forms refuse (closing
+    // the overlay only hides it), which can leave the loop running.
+    void quit() override { QCoreApplication::exit(0); }
 
     void releaseCapture() override
     {
