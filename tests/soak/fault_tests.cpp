@@ -94,6 +94,8 @@ TEST_F(Faults, AnEscapedErrorIsShownAndTheMessageLoopGoesOn)
     const auto exitHandler = Frmmain->Button3->OnClick;
     Frmmain->Button3->OnClick = [](TObject*) { throw std::runtime_error("injected fault"); };
     std::string caption, text;
+    bool shown = false;
+    TColor centre{};
     soak::postToLoop([&] {
         driver->answerNextErrorBox();
         driver->click(*Frmmain->Button3);
@@ -101,6 +103,8 @@ TEST_F(Faults, AnEscapedErrorIsShownAndTheMessageLoopGoesOn)
         text = driver->lastErrorBoxText();
         soak::postToLoop([&] {
             driver->click(*Frmmain->Button1);
+            shown = FrmView->Visible();
+            centre = at(152, 123);
             Frmmain->Button3->OnClick = exitHandler;
             soak::postToLoop([&] { driver->click(*Frmmain->Button3); });
         });
@@ -109,8 +113,8 @@ TEST_F(Faults, AnEscapedErrorIsShownAndTheMessageLoopGoesOn)
 
     EXPECT_EQ(caption, Application->Title());
     EXPECT_EQ(text, "injected fault");
-    EXPECT_TRUE(FrmView->Visible()) << "\"Show mask window\" worked after the error";
-    EXPECT_EQ(at(152, 123), clBlue);
+    EXPECT_TRUE(shown) << "\"Show mask window\" worked after the error";
+    EXPECT_EQ(centre, clBlue);
     EXPECT_TRUE(Application->Terminated());
 }
 

@@ -24,11 +24,11 @@ start_x 1280x800
 windows_of() {
   local panel view i
   for i in $(seq 200); do
-    panel=$(xdotool search --onlyvisible --pid "$1" --name '^Trevasc \(v1\.0\)$' 2>/dev/null | head -n1)
+    panel=$(xdotool search --all --onlyvisible --pid "$1" --name '^Trevasc \(v1\.0\)$' 2>/dev/null | head -n1)
     [ -n "$panel" ] && break
     sleep 0.05
   done
-  view=$(xdotool search --pid "$1" --name '^View$' 2>/dev/null | head -n1)
+  view=$(xdotool search --all --pid "$1" --name '^View$' 2>/dev/null | head -n1)
   echo "$panel $view"
 }
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
