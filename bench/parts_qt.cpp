@@ -20,8 +20,8 @@ using namespace vcl;
 
 namespace {
 
-// Proposed for the widgetset: the same spans as nonKeyRegion, but key pixels are skipped sixteen
-// at a time with SSE2 (every x86-64 processor has it).
+// Proposed for the widgetset: the same spans as nonKeyRegion, found four pixels at a time with
+// SSE2 (every x86-64 processor has it): the first pixel that differs comes from the compare mask.
 QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 {
     std::vector<QRect> rects;
@@ -29,8 +29,9 @@ QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
     std::size_t prevFirst = 0;
     const QRect r = rect & image.rect();
     const __m128i k = _mm_set1_epi32(int(key));
-    auto keys4 = [&](const QRgb* p) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), k);
+    // Bit 4i of the result is set when pixel i of the four at p is the key.
+    auto keyMask = [&](const QRgb* p) {
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), k)));
     };
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -38,16 +39,36 @@ QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
         int x = r.left();
         const int end = r.right() + 1;
         while (x < end) {
-            while (x + 16 <= end) {
-                const __m128i all = _mm_and_si128(_mm_and_si128(keys4(line + x), keys4(line + x + 4)),
-                                                  _mm_and_si128(keys4(line + x + 8), keys4(line + x + 12)));
-                if (_mm_movemask_epi8(all) != 0xffff) break;
-                x += 16;
+            // To the next pixel that is not the key.
+            for (;;) {
+                if (x + 4 <= end) {
+                    const unsigned m = keyMask(line + x);
+                    if (m == 0xffff) {
+                        x += 4;
+                        continue;
+                    }
+                    x += __builtin_ctz(~m) / 4;
+                    break;
+                }
+                while (x < end && line[x] == key) ++x;
+                break;
             }
-            while (x < end && line[x] == key) ++x;
             if (x >= end) break;
             const int start = x;
-            while (x < end && line[x] != key) ++x;
+            // To the next key pixel.
+            for (;;) {
+                if (x + 4 <= end) {
+                    const unsigned m = keyMask(line + x);
+                    if (m == 0) {
+                        x += 4;
+                        continue;
+                    }
+                    x += __builtin_ctz(m) / 4;
+                    break;
+                }
+                while (x < end && line[x] != key) ++x;
+                break;
+            }
             cur.emplace_back(start, x);
         }
         if (!cur.empty() && cur == prev && !rects.empty()) {
@@ -65,15 +86,17 @@ QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 }
 
 // Proposed for the widgetset: the clear with the row pointers taken once (QImage::scanLine checks
-// for sharing at every call).
+// for sharing at every call), one row filled and copied to the others with libc's widest stores.
 void proposedFill(QImage& image, const QRect& rect, QRgb value)
 {
     const QRect r = rect & image.rect();
     if (r.isEmpty()) return;
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), value);
+    auto* first = reinterpret_cast<QRgb*>(bits + r.top() * stride) + r.left();
+    std::fill_n(first, r.width(), value);
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), first, std::size_t(r.width()) * 4);
 }
 
 void parts(int width, int height)
