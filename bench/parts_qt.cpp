@@ -20,8 +20,9 @@ using namespace vcl;
 
 namespace {
 
-// Proposed for the widgetset: the same spans as nonKeyRegion, found four pixels at a time with
-// SSE2 (every x86-64 processor has it): the first pixel that differs comes from the compare mask.
+// Proposed for the widgetset: the same spans as nonKeyRegion, with key pixels skipped sixteen at
+// a time with SSE2 (every x86-64 processor has it) and the first drawn pixel of a group of four
+// taken from the compare mask.
 QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 {
     std::vector<QRect> rects;
@@ -39,36 +40,23 @@ QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
         int x = r.left();
         const int end = r.right() + 1;
         while (x < end) {
-            // To the next pixel that is not the key.
-            for (;;) {
-                if (x + 4 <= end) {
-                    const unsigned m = keyMask(line + x);
-                    if (m == 0xffff) {
-                        x += 4;
-                        continue;
-                    }
+            // To the next pixel that is not the key: sixteen at a time, then four, then one.
+            while (x + 16 <= end && (keyMask(line + x) & keyMask(line + x + 4) & keyMask(line + x + 8) &
+                                     keyMask(line + x + 12)) == 0xffff)
+                x += 16;
+            while (x + 4 <= end) {
+                const unsigned m = keyMask(line + x);
+                if (m != 0xffff) {
                     x += __builtin_ctz(~m) / 4;
                     break;
                 }
-                while (x < end && line[x] == key) ++x;
-                break;
+                x += 4;
             }
+            while (x < end && line[x] == key) ++x;
             if (x >= end) break;
             const int start = x;
-            // To the next key pixel.
-            for (;;) {
-                if (x + 4 <= end) {
-                    const unsigned m = keyMask(line + x);
-                    if (m == 0) {
-                        x += 4;
-                        continue;
-                    }
-                    x += __builtin_ctz(m) / 4;
-                    break;
-                }
-                while (x < end && line[x] != key) ++x;
-                break;
-            }
+            // Drawn runs are short: one at a time.
+            while (x < end && line[x] != key) ++x;
             cur.emplace_back(start, x);
         }
         if (!cur.empty() && cur == prev && !rects.empty()) {
