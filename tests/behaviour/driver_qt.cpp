@@ -268,7 +268,7 @@ public:
         settle();
         QWidget* w = formWidget(form);
         if (!w->rect().contains(x, y)) return false;
-        const QRegion mask = w->mask();
+        const QRegion mask = w->windowHandle() ? w->windowHandle()->mask() : QRegion();
         return mask.isEmpty() || mask.contains(QPoint(x, y));
     }
 

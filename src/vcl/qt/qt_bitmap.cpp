@@ -57,11 +57,16 @@ void Bitmap::fillRect(const TRect& rect, TColor color)
 {
     const QRect r = QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)) & image_.rect();
     if (r.isEmpty()) return;
+    // The pixels are taken once (scanLine checks for sharing at every row); the first row is
+    // filled and copied to the others, which memcpy does with the machine's widest stores.
     const QRgb value = toQColor(color).rgb();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        std::fill(line + r.left(), line + r.right() + 1, value);
-    }
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    auto* first = reinterpret_cast<QRgb*>(bits + r.top() * stride) + r.left();
+    std::fill_n(first, r.width(), value);
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), first,
+                    static_cast<std::size_t>(r.width()) * sizeof(QRgb));
 }
 
 void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)

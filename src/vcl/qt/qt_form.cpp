@@ -97,9 +97,10 @@ void FormWidget::shapeChanged()
 void FormWidget::updateShape()
 {
     shapeDirty_ = false;
-    if (!keyed_) return;
+    QWindow* win = windowHandle();
+    if (!keyed_ || !win) return;
     if (palette().color(QPalette::Window).rgb() != key_) {
-        if (!mask().isEmpty()) clearMask();
+        if (!win->mask().isEmpty()) win->setMask(QRegion());
         return;
     }
     QRegion region;
@@ -118,7 +119,9 @@ void FormWidget::updateShape()
     region &= rect();
     // An empty region would mean "no mask" and show the whole window: keep one pixel outside.
     if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
-    if (region != mask()) setMask(region);
+    // The shape goes to the screen window only: a widget mask would also clip every later paint
+    // of the window to hundreds of one-pixel-high rectangles, which costs more than the redraw.
+    if (region != win->mask()) win->setMask(region);
 }
 
 void FormWidget::mouseMovedWithLeft()
