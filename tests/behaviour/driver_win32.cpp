@@ -121,16 +121,24 @@ public:
 
     void settle() override
     {
+        bool quit = false;
+        WPARAM quitCode = 0;
         for (int round = 0; round < 3; ++round) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) continue;  // the application's Terminated flag tells
+                if (msg.message == WM_QUIT) {  // the application's Terminated flag tells
+                    quit = true;
+                    quitCode = msg.wParam;
+                    continue;
+                }
                 if (vcl::win32::handleDialogKey(msg)) continue;
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
             Sleep(1);
         }
+        // Inside the program's own loop (a test that runs it) the loop must still end.
+        if (quit && vcl::win32::messageLoopRunning()) PostQuitMessage(static_cast<int>(quitCode));
     }
 
     void click(vcl::TControl& control) override

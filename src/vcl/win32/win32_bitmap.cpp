@@ -3,6 +3,7 @@
 #include "vcl/win32/win32_internal.h"
 
 #include <algorithm>
+#include <string>
 
 namespace vcl::win32 {
 
@@ -17,9 +18,11 @@ Win32Bitmap::Surface Win32Bitmap::make(int width, int height)
     Surface s;
     s.width = std::max(width, 0);
     s.height = std::max(height, 0);
+    const std::string failure = "Out of system resources: no bitmap of " + std::to_string(s.width) +
+                                " x " + std::to_string(s.height) + " pixels";
     if (gFailingAllocations > 0) {
         --gFailingAllocations;
-        throw EOutOfResources("Out of system resources");
+        throw EOutOfResources(failure);
     }
     if (s.width == 0 || s.height == 0) return s;  // nothing to draw on, nothing to allocate
 
@@ -35,7 +38,7 @@ Win32Bitmap::Surface Win32Bitmap::make(int width, int height)
     s.bitmap = s.dc ? CreateDIBSection(s.dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (!s.bitmap) {
         if (s.dc) DeleteDC(s.dc);
-        throw EOutOfResources("Out of system resources");
+        throw EOutOfResources(failure);
     }
     s.bits = static_cast<unsigned char*>(bits);
     s.old = SelectObject(s.dc, s.bitmap);

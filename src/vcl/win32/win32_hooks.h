@@ -12,6 +12,8 @@ HWND handleOf(const NativeControl* control);
 bool handleDialogKey(const MSG& msg);
 // The next `count` bitmap allocations fail as if the system had no memory left.
 void failBitmapAllocations(int count);
+// Whether runMessageLoop is running (a WM_QUIT taken elsewhere must be handed on to it).
+bool messageLoopRunning();
 // How many "intl" setting changes the program has received.
 unsigned intlChangeCount();
 // The x87 control word now in force on this thread.

@@ -20,6 +20,7 @@ namespace {
 constexpr unsigned short kFpuControlWord = 0x1332;
 
 char32_t gDecimalSeparator = U'.';
+int gLoopDepth = 0;
 unsigned gIntlChanges = 0;
 
 void readNumberFormat()
@@ -109,6 +110,8 @@ void reloadNumberFormat()
 }
 
 unsigned intlChangeCount() { return gIntlChanges; }
+
+bool messageLoopRunning() { return gLoopDepth > 0; }
 
 bool handleDialogKey(const MSG& msg)
 {
@@ -211,12 +214,14 @@ public:
 
     void runMessageLoop() override
     {
+        ++gLoopDepth;
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             if (handleDialogKey(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
+        --gLoopDepth;
     }
 
     void quit() override { PostQuitMessage(0); }
