@@ -35,22 +35,25 @@ using behaviour::ScrollAction;
 
 namespace {
 
-// Peak resident memory of this process so far, in KiB.
-long peakRssKiB()
+// Resident memory of this process, in KiB: the peak so far, or the present figure.
+long rssKiB(bool peak)
 {
 #ifdef _WIN32
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
-    return long(counters.PeakWorkingSetSize / 1024);
+    return long((peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / 1024);
 #else
+    const std::string key = peak ? "VmHWM:" : "VmRSS:";
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
     return -1;
 #endif
 }
+
+long peakRssKiB() { return rssKiB(true); }
 
 // splitmix64: the same sequence from a seed with every compiler and standard library.
 class Random {
@@ -116,6 +119,7 @@ struct Model {
     TColor dialogColour[2] = {clBlack, clBlack};
     int left = 0, top = 0;                     // the overlay's place
     bool bitmapHasOuterSize = false;           // a resize gave the bitmap the window's outer size
+    bool screenSized = false;                  // the windowing system capped the last size asked for
 };
 
 enum class Act {
@@ -337,7 +341,8 @@ private:
                                   << w << " x " << h);
         if (gotW != oldW || gotH != oldH) m_.bitmapHasOuterSize = true;
         // A window manager that keeps a too large window within the screen may move it too.
-        if (gotW != w || gotH != h) {
+        m_.screenSized = gotW != w || gotH != h;
+        if (m_.screenSized) {
             m_.left = FrmView->Left();
             m_.top = FrmView->Top();
         }
@@ -376,6 +381,13 @@ private:
         note(buttons[which]->Name);
         d_.click(*buttons[which]);
         if (!m_.ready) return;
+        // A window that the window manager holds at the screen's size stays where it keeps it
+        // (seen with openbox under Wine); the one-pixel step is checked everywhere else.
+        if (m_.screenSized) {
+            m_.left = FrmView->Left();
+            m_.top = FrmView->Top();
+            return;
+        }
         switch (which) {
         case 0: --m_.top; break;
         case 1: ++m_.top; break;
@@ -451,6 +463,11 @@ private:
         SOAK_CHECK(Frmmain->CheckBox1->Checked() == m_.stayOnTop, "check box " << Frmmain->CheckBox1->Checked());
         SOAK_CHECK(d_.stayingOnTop(*Frmmain) == m_.stayOnTop, "control panel topmost: " << !m_.stayOnTop);
         SOAK_CHECK(d_.stayingOnTop(*FrmView) == m_.stayOnTop, "overlay topmost: " << !m_.stayOnTop);
+        // The window manager places a window held at the screen's size when it likes.
+        if (m_.screenSized) {
+            m_.left = FrmView->Left();
+            m_.top = FrmView->Top();
+        }
         SOAK_CHECK(FrmView->Left() == m_.left && FrmView->Top() == m_.top,
                    "overlay at " << FrmView->Left() << "," << FrmView->Top() << ", expected " << m_.left << ","
                                  << m_.top);
@@ -597,8 +614,8 @@ int main(int argc, char** argv)
             soak.step();
             if (action == 1000) peakAt1000 = peakRssKiB();
             if (action % progressEvery == 0 || action == actions) {
-                std::printf("soak: action %ld of %ld, %.0f s, peak RSS %.1f MiB\n", action, actions, seconds(),
-                            peakRssKiB() / 1024.0);
+                std::printf("soak: action %ld of %ld, %.0f s, peak RSS %.1f MiB, RSS now %.1f MiB\n", action, actions,
+                            seconds(), peakRssKiB() / 1024.0, rssKiB(false) / 1024.0);
                 std::fflush(stdout);
             }
         }
