@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The Windows program under Wine on its own X server with a window manager (Xvfb + openbox),
+# driven with xdotool and checked with screenshots and xprop.
+# Usage: overlay.sh WINE PATH/TO/Trevasc.exe   (WINEPREFIX: the test prefix)
+set -u
+wine=${1:?usage: overlay.sh WINE Trevasc.exe}
+program=${2:?usage: overlay.sh WINE Trevasc.exe}
+convert=$(command -v convert-im6.q16 || command -v convert)
+
+failures=0
+check() {  # check DESCRIPTION ACTUAL EXPECTED
+  if [ "$2" == "$3" ]; then
+    echo "ok   - $1"
+  else
+    echo "FAIL - $1: got '$2', expected '$3'"
+    failures=$((failures + 1))
+  fi
+}
+
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# Private display with a black root, and openbox.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br 3>"$fifo" >/dev/null 2>&1 &
+pids+=($!)
+read -r display <"$fifo"
+rm -f "$fifo"
+export DISPLAY=":$display"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+ground="0,0,0"
+
+"$wine" "$program" >/dev/null 2>&1 &
+program_pid=$!
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
+[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
+sleep 0.5
+
+geometry() {  # client area on the screen: X Y W H
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
+# The overlay's X window carries the frame that Wine draws itself (a layered tool window): its
+# client area is 305 x 246 at the bottom centre of it, the caption above.
+view_client() {
+  local x y w h b
+  read -r x y w h < <(geometry "$view")
+  b=$(((w - 305) / 2))
+  echo $((x + b)) $((y + h - 246 - b)) 305 246
+}
+mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
+has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "$2" && echo yes || echo no; }
+pixel() {  # pixel X Y: the screen's colour there as R,G,B
+  import -window root -depth 8 "$shot" 2>/dev/null
+  "$convert" "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR==2{print $2}' | tr -d '()' | cut -d, -f1-3
+}
+shot=$(mktemp --suffix=.png)
+click_at() { xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.05 mouseup 1; sleep 0.4; }
+# Moves a window so that its client area starts at X Y; the window manager's frame offset is
+# learnt by trying.
+place() {
+  local x y w h i rx=$2 ry=$3
+  for i in 1 2 3 4; do
+    xdotool windowmove "$1" "$rx" "$ry"
+    sleep 0.4
+    read -r x y w h < <(geometry "$1")
+    [ "$x $y" == "$2 $3" ] && return
+    rx=$((rx + $2 - x))
+    ry=$((ry + $3 - y))
+  done
+}
+
+view=$(xdotool search --name '^View$' | head -n1)
+check "the overlay exists hidden at start" "$(mapped "${view:-0}")" "IsUnMapped"
+check "the control panel has a taskbar entry" "$(has_state "$main" SKIP_TASKBAR)" "no"
+
+# "Show mask window", with the panel out of the overlay's way.
+place "$main" 0 700
+read -r mx my mw mh < <(geometry "$main")
+click_at $((mx + 60)) $((my + 18))
+for i in $(seq 50); do [ "$(mapped "$view")" == "IsViewable" ] && break; sleep 0.1; done
+check "Show mask window shows the overlay" "$(mapped "$view")" "IsViewable"
+read -r fx fy fw fh < <(geometry "$view")
+check "overlay frame is wider than the client by equal borders" "$(( (fw - 305) % 2 ))" "0"
+read -r vx vy vw vh < <(view_client)
+
+# Default scene: centre (152, 123), line 1 at 45 degrees, line 2 at 0, middle line blue.
+check "centre pixel is the middle line colour" "$(pixel $((vx + 152)) $((vy + 123)))" "0,0,255"
+check "line 1 is red" "$(pixel $((vx + 200)) $((vy + 171)))" "255,0,0"
+check "line 2 is red" "$(pixel $((vx + 300)) $((vy + 123)))" "255,0,0"
+check "grey is see-through" "$(pixel $((vx + 20)) $((vy + 200)))" "$ground"
+
+# Owned tool window: transient for the panel, no taskbar entry.
+check "overlay is transient for the panel" \
+  "$(xprop -id "$view" WM_TRANSIENT_FOR | grep -c 'window id')" "1"
+check "overlay has no taskbar entry" "$(has_state "$view" SKIP_TASKBAR)" "yes"
+
+# Click-through: "Stay on top" lies under a see-through pixel of the overlay and takes the click.
+place "$main" $((vx + 20 - 474)) $((vy + 200 - 109))
+click_at $((vx + 20)) $((vy + 200))
+check "a click on grey reaches the check box beneath: panel on top" "$(has_state "$main" STATE_ABOVE)" "yes"
+check "stay on top: overlay on top" "$(has_state "$view" STATE_ABOVE)" "yes"
+click_at $((vx + 20)) $((vy + 200))
+check "stay on top off: panel" "$(has_state "$main" STATE_ABOVE)" "no"
+check "stay on top off: overlay" "$(has_state "$view" STATE_ABOVE)" "no"
+
+# Nudges: "Right" then "Down" move the overlay by one pixel each.
+read -r mx my mw mh < <(geometry "$main")
+click_at $((mx + 215)) $((my + 109))
+click_at $((mx + 171)) $((my + 123))
+read -r nx ny nw nh < <(view_client)
+check "nudges move the overlay by one pixel" "$((nx - vx)) $((ny - vy))" "1 1"
+
+# Drag by a drawn pixel (line 2, red): the overlay follows the pointer.
+place "$main" 0 700
+read -r vx vy vw vh < <(view_client)
+xdotool mousemove $((vx + 300)) $((vy + 123)) sleep 0.1 mousedown 1 sleep 0.1
+for s in 10 20 30 40; do xdotool mousemove $((vx + 300 + s)) $((vy + 123 + s * 3 / 4)) sleep 0.05; done
+xdotool mouseup 1
+sleep 0.5
+read -r dx dy dw dh < <(view_client)
+check "dragging a line moves the overlay" "$((dx - vx)) $((dy - vy))" "40 30"
+check "the drag keeps the drawing" "$(pixel $((dx + 152)) $((dy + 123)))" "0,0,255"
+
+# Minimising the panel hides the overlay; restoring brings both back.
+xdotool windowminimize "$main"
+sleep 0.8
+check "minimised panel hides the overlay" "$(mapped "$view")" "IsUnMapped"
+xdotool windowmap "$main" 2>/dev/null
+xdotool windowactivate "$main" 2>/dev/null
+sleep 0.8
+check "restored panel brings the overlay back" "$(mapped "$view")" "IsViewable"
+
+# Alt+E ends the program with exit code 0.
+xdotool windowactivate --sync "$main" 2>/dev/null
+sleep 0.3
+xdotool key alt+e
+code=timeout
+for i in $(seq 100); do
+  if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid"; code=$?; break; fi
+  sleep 0.1
+done
+check "Alt+E ends the program with exit code 0" "$code" "0"
+
+rm -f "$shot"
+[ "$failures" -eq 0 ] && echo "all real-window checks passed" || echo "$failures real-window checks failed"
+[ "$failures" -eq 0 ]
