@@ -150,6 +150,18 @@ for i in $(seq 100); do
 done
 check "Alt+E ends the program with exit code 0" "$code" "0"
 
+# Log-off: Windows asks every program; this one agrees and ends with exit code 0.
+"$wine" "$program" >/dev/null 2>&1 &
+program_pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' >/dev/null
+"$wine" wineboot --end-session >/dev/null 2>&1
+code=timeout
+for i in $(seq 100); do
+  if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid"; code=$?; break; fi
+  sleep 0.1
+done
+check "log-off ends the program with exit code 0" "$code" "0"
+
 rm -f "$shot"
 [ "$failures" -eq 0 ] && echo "all real-window checks passed" || echo "$failures real-window checks failed"
 [ "$failures" -eq 0 ]
