@@ -1,9 +1,20 @@
 # Running the Windows tests under Wine: one prefix made per test run outside the source tree, one
 # headless X display for the tests that make windows, and a helper that registers a test with both.
-if(NOT CMAKE_CROSSCOMPILING OR NOT TREVASC_TESTS)
+include_guard(GLOBAL)
+if(NOT TREVASC_TESTS)
   return()
 endif()
-include_guard(GLOBAL)
+if(NOT CMAKE_CROSSCOMPILING)
+  # Built on Windows itself: the tests run directly.
+  function(trevasc_wine_test)
+    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "COMMAND" ${ARGN})
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+    if(ARG_TIMEOUT)
+      set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
+  endfunction()
+  return()
+endif()
 
 set(TREVASC_WINE_STATE ${CMAKE_BINARY_DIR}/wine-tests)
 set(TREVASC_WINE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wine)
