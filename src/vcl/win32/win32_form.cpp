@@ -2,7 +2,6 @@
 #include "vcl/win32/win32_internal.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace vcl::win32 {
 
