@@ -1,14 +1,14 @@
 // Where the redraw's time goes on the Qt widgetset, part by part, on a bitmap of the overlay's
 // kind with the default scene: the clear, the eight strokes, the span scan of the colour key and
 // the region that setMask receives; beside a memset of a buffer as large.
+// With --check: every scene the controls allow, drawn by the widgetset and by the reference paths
+// (a painter per stroke; the scan two pixels at a time), must give the same pixels and regions.
 #include "measure.h"
 
 #include "geometry/geometry.h"
 #include "vcl/qt/qt_widgets.h"
 
 #include <QGuiApplication>
-
-#include <emmintrin.h>
 
 #include <algorithm>
 
@@ -20,42 +20,30 @@ using namespace vcl;
 
 namespace {
 
-// Proposed for the widgetset: the same spans as nonKeyRegion, with key pixels skipped sixteen at
-// a time with SSE2 (every x86-64 processor has it) and the first drawn pixel of a group of four
-// taken from the compare mask.
-QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
+// The span scan as the widgetset had it before the SSE2 skip (two key pixels at a time): the
+// reference that the widgetset's region must equal.
+QRegion referenceNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 {
     std::vector<QRect> rects;
     std::vector<std::pair<int, int>> prev, cur;
     std::size_t prevFirst = 0;
     const QRect r = rect & image.rect();
-    const __m128i k = _mm_set1_epi32(int(key));
-    // Bit 4i of the result is set when pixel i of the four at p is the key.
-    auto keyMask = [&](const QRgb* p) {
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), k)));
-    };
+    const quint64 key2 = (quint64(key) << 32) | key;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         cur.clear();
         int x = r.left();
         const int end = r.right() + 1;
         while (x < end) {
-            // To the next pixel that is not the key: sixteen at a time, then four, then one.
-            while (x + 16 <= end && (keyMask(line + x) & keyMask(line + x + 4) & keyMask(line + x + 8) &
-                                     keyMask(line + x + 12)) == 0xffff)
-                x += 16;
-            while (x + 4 <= end) {
-                const unsigned m = keyMask(line + x);
-                if (m != 0xffff) {
-                    x += __builtin_ctz(~m) / 4;
-                    break;
-                }
-                x += 4;
+            while (x + 1 < end) {
+                quint64 pair;
+                std::memcpy(&pair, line + x, sizeof pair);
+                if (pair != key2) break;
+                x += 2;
             }
             while (x < end && line[x] == key) ++x;
             if (x >= end) break;
             const int start = x;
-            // Drawn runs are short: one at a time.
             while (x < end && line[x] != key) ++x;
             cur.emplace_back(start, x);
         }
@@ -73,20 +61,6 @@ QRegion proposedNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
     return region;
 }
 
-// Proposed for the widgetset: the clear with the row pointers taken once (QImage::scanLine checks
-// for sharing at every call), one row filled and copied to the others with libc's widest stores.
-void proposedFill(QImage& image, const QRect& rect, QRgb value)
-{
-    const QRect r = rect & image.rect();
-    if (r.isEmpty()) return;
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    auto* first = reinterpret_cast<QRgb*>(bits + r.top() * stride) + r.left();
-    std::fill_n(first, r.width(), value);
-    for (int y = r.top() + 1; y <= r.bottom(); ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), first, std::size_t(r.width()) * 4);
-}
-
 void parts(int width, int height)
 {
     qt::Bitmap bitmap(width, height);
@@ -96,8 +70,15 @@ void parts(int width, int height)
     const int ends[8][2] = {{s.x1, s.y1}, {s.x2, s.y2}, {s.c1, s.v1}, {s.c2, s.v2},
                             {s.midlex1, s.midley1}, {s.midlex2, s.midley2}, {s.midlec1, s.midlev1}, {s.midlec2, s.midlev2}};
     auto fill = [&] { bitmap.fillRect(TRect{0, 0, width, height}, clGray); };
+    // As in an event: the painter the strokes share ends when the event has been handled.
     auto strokes = [&] {
         for (int i = 0; i < 8; ++i) bitmap.line(centre.X, centre.Y, ends[i][0], ends[i][1], i < 4 ? line : middle, 1);
+        qt::endOpenPainters();
+    };
+    QImage before(width, height, QImage::Format_RGB32);
+    auto strokesBefore = [&] {
+        for (int i = 0; i < 8; ++i)
+            qt::drawLine(before, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(i < 4 ? line : middle), 1);
     };
     const QRgb key = qRgb(128, 128, 128);
     QRegion region;
@@ -121,23 +102,64 @@ void parts(int width, int height)
     };
     report("clear", fill);
     report("strokes", strokes);
+    report("strokes.before", strokesBefore);
     report("scan", scan);
     report("clip", clip);
 
-    QImage copy = bitmap.image();
-    copy.detach();
-    auto fill2 = [&] { proposedFill(copy, QRect(0, 0, width, height), key); };
-    QRegion region2;
-    auto scan2 = [&] { region2 = proposedNonKeyRegion(bitmap.image(), QRect(0, 0, width, height), key); };
-    report("clear.proposed", fill2);
-    report("scan.proposed", scan2);
+    QRegion reference;
+    auto scanReference = [&] { reference = referenceNonKeyRegion(bitmap.image(), QRect(0, 0, width, height), key); };
+    report("scan.before", scanReference);
     scan();
-    scan2();
-    fill();
-    fill2();
-    std::printf("# proposed scan gives %s region; proposed clear gives %s pixels\n",
-                region2 == region ? "the same" : "ANOTHER", copy == bitmap.image() ? "the same" : "OTHER");
+    scanReference();
+    std::printf("# scan gives %s region as before\n", region == reference ? "the same" : "ANOTHER");
     std::printf("# %s: %d rectangles in the region\n", size.c_str(), int(region.rectCount()));
+}
+
+// Every position of line 1 (line 2 and so the middle line moving with it), every radius and
+// every pen width of the lists, on the layout's bitmap size and on a small one where every line is
+// cut: the widgetset's strokes and scan against the reference paths. Returns the number of scenes
+// that differ.
+int check()
+{
+    const QRgb key = qRgb(128, 128, 128);
+    const TColor line = clRed, middle = clBlue;
+    int scenes = 0, differ = 0;
+    for (const QSize size : {QSize(305, 246), QSize(40, 30)}) {
+        const int w = size.width(), h = size.height();
+        qt::Bitmap bitmap(w, h);
+        QImage reference(w, h, QImage::Format_RGB32);
+        const geometry::TPoint centre = geometry::imageCenter(w, h);
+        for (int radius : {50, 100, 200, 300, 400, 500, 600, 700}) {
+            for (int pen = 1; pen <= 10; ++pen) {
+                for (int p = 0; p <= 3600; ++p) {
+                    const int q = (p * 7 + 1234) % 3601;
+                    const geometry::TLineScene s = geometry::lineScene(p, 3600, q, 3600, radius, centre);
+                    const int ends[8][2] = {{s.x1, s.y1},           {s.x2, s.y2},           {s.c1, s.v1},
+                                            {s.c2, s.v2},           {s.midlex1, s.midley1}, {s.midlex2, s.midley2},
+                                            {s.midlec1, s.midlev1}, {s.midlec2, s.midlev2}};
+                    bitmap.fillRect(TRect{0, 0, w, h}, clGray);
+                    reference.fill(key);
+                    for (int i = 0; i < 8; ++i) {
+                        const TColor c = i < 4 ? line : middle;
+                        bitmap.line(centre.X, centre.Y, ends[i][0], ends[i][1], c, pen);
+                        qt::drawLine(reference, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(c), pen);
+                    }
+                    qt::endOpenPainters();
+                    ++scenes;
+                    const bool samePixels = bitmap.image() == reference;
+                    const bool sameRegion = qt::nonKeyRegion(reference, reference.rect(), key) ==
+                                            referenceNonKeyRegion(reference, reference.rect(), key);
+                    if (!samePixels || !sameRegion) {
+                        if (++differ <= 10)
+                            std::printf("# differs: %dx%d radius %d pen %d positions %d %d:%s%s\n", w, h, radius, pen, p,
+                                        q, samePixels ? "" : " pixels", sameRegion ? "" : " region");
+                    }
+                }
+            }
+        }
+    }
+    std::printf("# check: %d scenes, %d differ from the reference paths\n", scenes, differ);
+    return differ;
 }
 
 }  // namespace
@@ -145,6 +167,7 @@ void parts(int width, int height)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--check") return check() == 0 ? 0 : 1;
     parts(305, 246);
     parts(3840, 2160);
     return 0;

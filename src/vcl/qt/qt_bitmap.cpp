@@ -3,6 +3,10 @@
 
 #include <QPainter>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -12,6 +16,12 @@ namespace vcl::qt {
 
 namespace {
 std::atomic<bool> failNextAllocation{false};
+
+std::vector<const Bitmap*>& openPainters()
+{
+    static std::vector<const Bitmap*> list;
+    return list;
+}
 
 QImage allocate(int width, int height)
 {
@@ -36,6 +46,7 @@ Bitmap::Bitmap(int width, int height)
 
 void Bitmap::setSize(int width, int height)
 {
+    endPainting();
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == image_.width() && height == image_.height()) return;
@@ -69,15 +80,48 @@ void Bitmap::fillRect(const TRect& rect, TColor color)
                     static_cast<std::size_t>(r.width()) * sizeof(QRgb));
 }
 
+Bitmap::~Bitmap() { endPainting(); }
+
 void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
 {
-    drawLine(image_, x0, y0, x1, y1, toQColor(color), penWidth);
+    if (image_.isNull()) return;
+    const int width = std::max(penWidth, 1);
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setCompositionMode(QPainter::CompositionMode_Source);
+        openPainters().push_back(this);
+    }
+    // The raster engine writes straight into the pixels, so the end pixel can be kept around
+    // the stroke as drawLine does it.
+    const bool keepEnd = width == 1 && image_.valid(x1, y1);
+    QRgb* end = keepEnd ? reinterpret_cast<QRgb*>(image_.bits() + y1 * image_.bytesPerLine()) + x1 : nullptr;
+    const QRgb endBefore = keepEnd ? *end : 0;
+    painter_->setPen(QPen(toQColor(color), width, Qt::SolidLine, width == 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin));
+    painter_->drawLine(x0, y0, x1, y1);
+    if (keepEnd) *end = endBefore;
+}
+
+void Bitmap::endPainting() const
+{
+    if (!painter_) return;
+    painter_.reset();
+    auto& list = openPainters();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void endOpenPainters()
+{
+    auto list = std::move(openPainters());
+    openPainters().clear();
+    for (const Bitmap* bitmap : list) bitmap->endPainting();
 }
 
 TColor Bitmap::pixel(int x, int y) const
 {
-    if (!image_.valid(x, y)) return clBlack;
-    const QRgb p = image_.pixel(x, y);
+    const QImage& image = this->image();
+    if (!image.valid(x, y)) return clBlack;
+    const QRgb p = image.pixel(x, y);
     return TColor{std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)), std::uint8_t(qBlue(p))};
 }
 
@@ -98,6 +142,47 @@ void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int p
     if (keepEnd) image.setPixel(x1, y1, endBefore);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Bit 4i of the result is set when pixel i of the four at p is the key.
+inline unsigned keyMask4(const QRgb* p, __m128i key)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), key)));
+}
+#endif
+
+// The first pixel from x on (before end) that is not the key, or end.
+inline int skipKey(const QRgb* line, int x, int end, QRgb key)
+{
+#if defined(__SSE2__)
+    // Most of a row is the key: sixteen pixels at a time, then four, and the first drawn pixel
+    // of a group of four from the compare mask.
+    const __m128i k = _mm_set1_epi32(int(key));
+    while (x + 16 <= end &&
+           (keyMask4(line + x, k) & keyMask4(line + x + 4, k) & keyMask4(line + x + 8, k) & keyMask4(line + x + 12, k)) ==
+               0xffff)
+        x += 16;
+    while (x + 4 <= end) {
+        const unsigned m = keyMask4(line + x, k);
+        if (m != 0xffff) return x + __builtin_ctz(~m) / 4;
+        x += 4;
+    }
+#else
+    const quint64 key2 = (quint64(key) << 32) | key;
+    while (x + 1 < end) {
+        quint64 pair;
+        std::memcpy(&pair, line + x, sizeof pair);
+        if (pair != key2) break;
+        x += 2;
+    }
+#endif
+    while (x < end && line[x] == key) ++x;
+    return x;
+}
+
+}  // namespace
+
 QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 {
     // Spans of non-key pixels per row; rows with the same spans as the row above extend its
@@ -106,22 +191,15 @@ QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
     std::vector<std::pair<int, int>> prev, cur;
     std::size_t prevFirst = 0;
     const QRect r = rect & image.rect();
-    const quint64 key2 = (quint64(key) << 32) | key;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         cur.clear();
         int x = r.left();
         const int end = r.right() + 1;
         while (x < end) {
-            // Skip key pixels two at a time.
-            while (x + 1 < end) {
-                quint64 pair;
-                std::memcpy(&pair, line + x, sizeof pair);
-                if (pair != key2) break;
-                x += 2;
-            }
-            while (x < end && line[x] == key) ++x;
+            x = skipKey(line, x, end, key);
             if (x >= end) break;
+            // Drawn runs are a few pixels wide: one at a time.
             const int start = x;
             while (x < end && line[x] != key) ++x;
             cur.emplace_back(start, x);

@@ -56,6 +56,7 @@ QScreen* screenOf(const QWidget* w)
 
 void flushPendingShapes()
 {
+    endOpenPainters();
     auto list = std::move(pendingShapes());
     pendingShapes().clear();
     for (auto& form : list)

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QPainter>
 #include <QStyle>
+
+#include <memory>
 
 #include <vector>
 
@@ -151,20 +154,35 @@ public:
 };
 
 // The bitmap of an image control: 32-bit pixels with the unused byte kept at 0xff.
+// The strokes of one event share one painter (opening one costs more than a short line); it is
+// ended when the event has been handled, and before anything else reads, copies or resizes the
+// pixels.
 class Bitmap final : public NativeBitmap {
 public:
     Bitmap(int width, int height);
+    ~Bitmap() override;
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
     void setSize(int width, int height) override;
     int width() const override { return image_.width(); }
     int height() const override { return image_.height(); }
     void fillRect(const TRect& rect, TColor color) override;
     void line(int x0, int y0, int x1, int y1, TColor color, int penWidth) override;
     TColor pixel(int x, int y) const override;
-    const QImage& image() const { return image_; }
+    const QImage& image() const
+    {
+        endPainting();
+        return image_;
+    }
+    void endPainting() const;
 
 private:
     QImage image_;
+    mutable std::unique_ptr<QPainter> painter_;
 };
+
+// Ends the painters that strokes of the running event left open.
+void endOpenPainters();
 
 class ImageWidget final : public QWidget {
 public:
