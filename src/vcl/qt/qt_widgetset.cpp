@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -144,10 +147,14 @@ public:
                     break;
             }
         }
+        // Read as PNG by name: QIcon::addFile lets the image reader guess the format, which loads
+        // every image-format plugin (and libjpeg) at each start.
         QIcon icon;
         for (int size : {16, 24, 32, 48, 256}) {
-            const QString file = QStringLiteral(":/trevasc/icon/trevasc-%1.png").arg(size);
-            if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+            QImageReader reader(QStringLiteral(":/trevasc/icon/trevasc-%1.png").arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
         }
         if (!icon.isNull()) QApplication::setWindowIcon(icon);
     }
