@@ -507,7 +507,16 @@ public:
         bitmap_ = static_cast<Win32Bitmap*>(bitmap);
         InvalidateRect(hwnd_, nullptr, FALSE);
     }
-    void bitmapChanged() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+    void bitmapChanged() override
+    {
+        // A fill and eight lines per redraw, and under Wine every InvalidateRect is a request to
+        // the wineserver: once the control waits for its WM_PAINT, further calls add nothing.
+        // Only a visible control of some size is sure to get that WM_PAINT (which clears the
+        // flag); otherwise every change invalidates as before.
+        if (paintPending_ && willPaint()) return;
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        paintPending_ = willPaint();
+    }
     bool usesFormCursor() const override { return true; }
     bool takesFocusByTab() const override { return false; }
 
@@ -516,6 +525,7 @@ public:
         switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
+            paintPending_ = false;
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd_, &ps);
             paint(dc);
@@ -538,6 +548,12 @@ public:
     }
 
 private:
+    bool willPaint() const
+    {
+        RECT r;
+        return IsWindowVisible(hwnd_) && GetClientRect(hwnd_, &r) && !IsRectEmpty(&r);
+    }
+
     void press(TMouseButton button, WPARAM wp, LPARAM lp)
     {
         // The control holds the mouse from the press on, as the handler expects.
@@ -570,6 +586,7 @@ private:
 
     TImage& image_;
     Win32Bitmap* bitmap_ = nullptr;
+    bool paintPending_ = false;
 };
 
 template <class T>
