@@ -429,8 +429,20 @@ private:
     // from the press on (scroll bar, the system's move) takes it from the queue.
     void sendClick(HWND h, UINT down, UINT up, WPARAM flag, POINT p)
     {
-        PostMessageW(h, up, 0, at(p.x, p.y));
-        SendMessageW(h, down, flag, at(p.x, p.y));
+        wchar_t cls[16] = {};
+        GetClassNameW(h, cls, 16);
+        if (lstrcmpiW(cls, L"Button") == 0) {
+            // Press and release back to back: a message that Wine queues in between (the window
+            // manager's answer to an earlier focus change) can take the button's capture and
+            // with it the click.
+            SendMessageW(h, down, flag, at(p.x, p.y));
+            SendMessageW(h, up, 0, at(p.x, p.y));
+        } else {
+            // The release waits in the queue: a press that starts a move or a tracking loop
+            // ends when that loop takes it.
+            PostMessageW(h, up, 0, at(p.x, p.y));
+            SendMessageW(h, down, flag, at(p.x, p.y));
+        }
         settle();
     }
 

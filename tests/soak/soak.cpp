@@ -434,6 +434,15 @@ private:
         d_.minimize(*Frmmain);
         d_.restore(*Frmmain);
         SOAK_CHECK(Frmmain->Visible(), "the control panel did not come back");
+        // A window manager may bring a window that lay past the screen's left or top edge back
+        // onto the screen when it maps it again (openbox does under Wine): only towards the screen.
+        if (m_.shown && (m_.left < 0 || m_.top < 0)) {
+            const int x = FrmView->Left(), y = FrmView->Top();
+            if (x >= m_.left && y >= m_.top && (x == m_.left || m_.left < 0) && (y == m_.top || m_.top < 0)) {
+                m_.left = x;
+                m_.top = y;
+            }
+        }
         // The windowing system has the last word at the extremes: it has a smallest window
         // (X11 has none of zero height; Windows keeps room for the caption's buttons), and a
         // window manager may keep a window within the screen.
