@@ -2,6 +2,7 @@
 #include "vcl/qt/qt_widgets.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
@@ -317,14 +318,24 @@ void PanelWidget::changeEvent(QEvent* e)
 
 ImageWidget::ImageWidget(TImage& image, FormWidget* form) : QWidget(form), image_(image), form_(form)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The control paints every pixel itself, so that Qt does not first paint the form's
+    // background beneath it at every change of the picture.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void ImageWidget::paintEvent(QPaintEvent*)
+void ImageWidget::paintEvent(QPaintEvent* event)
 {
-    if (!bitmap_) return;
     QPainter p(this);
-    p.drawImage(0, 0, bitmap_->image());
+    QRect covered;
+    if (bitmap_) {
+        const QImage& image = bitmap_->image();
+        p.drawImage(0, 0, image);
+        covered = image.rect();
+    }
+    // Where the bitmap does not reach, the window's background shows, as beneath a transparent control.
+    const QRegion rest = event->region() - covered;
+    const QBrush background = form_->palette().brush(QPalette::Window);
+    for (const QRect& r : rest) p.fillRect(r, background);
 }
 
 void ImageWidget::mousePressEvent(QMouseEvent* e)
