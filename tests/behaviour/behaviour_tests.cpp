@@ -2,6 +2,7 @@
 // action goes through the native path (driver.h), and the checks read settings, labels, pixels
 // and what the window shows.
 #include "driver.h"
+#include "program_fixture.h"
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -24,32 +25,9 @@ namespace {
 constexpr TColor kGreen{0, 255, 0};
 constexpr TColor kYellow{255, 255, 0};
 
-// The program as Trevasc.cpp starts it, without its message loop: the test is the loop.
-class Forms : public ::testing::Test {
+class Forms : public ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        driver = behaviour::makeDriver();
-        driver->switchRegionalSettings("C");
-        Application = &application;
-        Application->SetMainFormOnTaskBar(true);
-        Application->CreateForm(Frmmain);
-        Application->CreateForm(FrmView);
-        Frmmain->Show();
-        driver->settle();
-    }
-    void TearDown() override
-    {
-        application.DestroyForms();
-        Application = nullptr;
-        Frmmain = nullptr;
-        FrmView = nullptr;
-        driver->switchRegionalSettings("C");
-    }
-
     void showMask() { driver->click(*Frmmain->Button1); }
-    TColor at(int x, int y) { return FrmView->Image1->Picture().Canvas().Pixel(x, y); }
-
     // Counts the change events of a control and remembers the position at each.
     template <class C>
     std::vector<int>* record(C& control, std::function<int()> value)
@@ -62,9 +40,6 @@ protected:
         };
         return seen;
     }
-
-    std::unique_ptr<behaviour::Driver> driver;
-    TApplication application;
 
 private:
     std::list<std::vector<int>> records_;

@@ -1,13 +1,7 @@
 // Faults from outside the program: bitmaps the system cannot give, errors that escape a handler
 // while the real message loop runs. The program must report them and go on.
-#include "driver.h"
 #include "post_to_loop.h"
-
-#include "forms/Unit1.h"
-#include "forms/Unit2.h"
-#include "vcl/application.h"
-
-#include <gtest/gtest.h>
+#include "program_fixture.h"
 
 #include <stdexcept>
 
@@ -15,29 +9,8 @@ using namespace vcl;
 
 namespace {
 
-class Faults : public ::testing::Test {
+class Faults : public ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        driver = behaviour::makeDriver();
-        driver->switchRegionalSettings("C");
-        Application = &application;
-        Application->SetMainFormOnTaskBar(true);
-        Application->CreateForm(Frmmain);
-        Application->CreateForm(FrmView);
-        Frmmain->Show();
-        driver->settle();
-    }
-    void TearDown() override
-    {
-        application.DestroyForms();
-        Application = nullptr;
-        Frmmain = nullptr;
-        FrmView = nullptr;
-    }
-
-    TColor at(int x, int y) { return FrmView->Image1->Picture().Canvas().Pixel(x, y); }
-
     // After a failure the next ordinary resize gives a whole, correct picture.
     void expectOrdinaryResizeDrawsCorrectly()
     {
@@ -50,9 +23,6 @@ protected:
         EXPECT_EQ(at(319, 0), clGray);
         EXPECT_EQ(Frmmain->LabelLine1->Caption(), "Line 1 : 45.0\u00b0");
     }
-
-    std::unique_ptr<behaviour::Driver> driver;
-    TApplication application;
 };
 
 // The largest window the system lets the user make has a bitmap no machine can hold.
