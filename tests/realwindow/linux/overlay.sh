@@ -8,17 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
 
 failures=0
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" == "$3" ]; then
-    echo "ok   - $1"
-  else
-    echo "FAIL - $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-  fi
-}
-for tool in xdotool xprop xwininfo import openbox; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
-done
+require_x_tools
 
 start_x 1280x800
 ground=255,255,255   # the white root beneath the overlay's see-through pixels

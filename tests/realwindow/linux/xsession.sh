@@ -68,3 +68,21 @@ window_geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
+
+# check DESCRIPTION ACTUAL EXPECTED: one line of the test's report; a mismatch counts in $failures.
+check() {
+  if [ "$2" == "$3" ]; then
+    echo "ok   - $1"
+  else
+    echo "FAIL - $1: got '$2', expected '$3'"
+    failures=$((failures + 1))
+  fi
+}
+
+# The X tools the real-window tests drive and read the screen with.
+require_x_tools() {
+  local tool
+  for tool in xdotool xprop xwininfo import openbox; do
+    command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
+  done
+}
