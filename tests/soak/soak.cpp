@@ -30,6 +30,23 @@
 #include <psapi.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// The soak measures whether the program's memory grows, so AddressSanitizer's own bookkeeping
+// must not grow with the number of actions:
+// - its quarantine of freed memory (256 MB by default, to catch use after free) would fill with
+//   the bitmaps of up to 64 MB that every resize frees; a small one still holds the most recent
+//   frees of ordinary objects (the other tests keep the default);
+// - the fast frame-pointer unwinder reads garbage frames in Qt and the C library, built without
+//   frame pointers, so nearly every allocation stack was new and the store of stacks kept growing
+//   (35 MB after 100,000 actions). The exact unwinder finds some 26,000 stacks in all, gives true
+//   stacks in reports, and makes the run about two and a half times as slow.
+// ASAN_OPTIONS still overrides these.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=8:thread_local_quarantine_size_kb=64:fast_unwind_on_malloc=0";
+}
+#endif
+
 using namespace vcl;
 using behaviour::ScrollAction;
 
@@ -613,6 +630,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     long peakAt1000 = -1;
+    long peakReported = -1;
     long action = 0;
     Soak soak(*driver, seed);
     try {
@@ -621,7 +639,18 @@ int main(int argc, char** argv)
         for (action = 1; action <= actions; ++action) {
             gAction = action;
             soak.step();
-            if (action == 1000) peakAt1000 = peakRssKiB();
+            if (action == 1000) peakAt1000 = peakReported = peakRssKiB();
+            // Where the peak rises after action 1,000, by a mebibyte or more: the action that did it.
+            if (peakAt1000 >= 0) {
+                const long peak = peakRssKiB();
+                if (peak - peakReported >= 1024) {
+                    std::printf("soak: peak RSS %.1f MiB (+%.1f) by action %ld (%s%s%s), overlay %d x %d\n",
+                                peak / 1024.0, (peak - peakReported) / 1024.0, action, soak.action(),
+                                soak.detail().empty() ? "" : ", ", soak.detail().c_str(), FrmView->ClientWidth(),
+                                FrmView->ClientHeight());
+                    peakReported = peak;
+                }
+            }
             if (action % progressEvery == 0 || action == actions) {
                 std::printf("soak: action %ld of %ld, %.0f s, peak RSS %.1f MiB, RSS now %.1f MiB\n", action, actions,
                             seconds(), peakRssKiB() / 1024.0, rssKiB(false) / 1024.0);
