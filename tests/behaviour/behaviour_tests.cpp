@@ -205,6 +205,23 @@ TEST_F(Forms, LinesInTheKeyColourVanish)
         EXPECT_FALSE(driver->shownAt(*FrmView, x, y)) << x << "," << y;
 }
 
+TEST_F(Forms, AOnePixelLineLeavesItsEndPointUnpainted)
+{
+    showMask();
+    driver->pick(*Frmmain->ComboBoxRadius, 0);
+    ASSERT_EQ(Frmmain->Rayon(), 50);
+    // Line 2 at 0 degrees and line 1 at 45 degrees, both halves: the last pixel of each stroke
+    // is drawn, its end point is not.
+    struct Case {
+        TPoint last, end;
+    };
+    for (const Case& c : {Case{{201, 123}, {202, 123}}, Case{{103, 123}, {102, 123}}, Case{{186, 157}, {187, 158}},
+                          Case{{118, 89}, {117, 88}}}) {
+        EXPECT_EQ(at(c.last.X, c.last.Y), clRed) << c.last.X << "," << c.last.Y;
+        EXPECT_EQ(at(c.end.X, c.end.Y), clGray) << c.end.X << "," << c.end.Y;
+    }
+}
+
 TEST_F(Forms, ResizingReCentresAndGivesTheBitmapTheOuterSize)
 {
     showMask();
