@@ -188,8 +188,10 @@ public:
 
     void resizeClient(vcl::TForm& form, int width, int height) override
     {
-        // At the screen window, as the window manager's sizing does.
-        formWidget(form)->windowHandle()->resize(width, height);
+        // At the screen window, as the window manager's sizing does; the window's own caption
+        // and border, if any, come on top of the client size.
+        vcl::qt::FormWidget* w = formWidget(form);
+        w->windowHandle()->resize(QSize(width, height) + (w->size() - w->clientArea()->size()));
         settle();
     }
 
@@ -266,10 +268,10 @@ public:
     bool shownAt(vcl::TForm& form, int x, int y) override
     {
         settle();
-        QWidget* w = formWidget(form);
-        if (!w->rect().contains(x, y)) return false;
+        vcl::qt::FormWidget* w = formWidget(form);
+        if (!w->clientArea()->rect().contains(x, y)) return false;
         const QRegion mask = w->windowHandle() ? w->windowHandle()->mask() : QRegion();
-        return mask.isEmpty() || mask.contains(QPoint(x, y));
+        return mask.isEmpty() || mask.contains(w->clientArea()->mapTo(w, QPoint(x, y)));
     }
 
     bool stayingOnTop(vcl::TForm& form) override
@@ -281,7 +283,7 @@ public:
 
     vcl::TCursor formCursor(vcl::TForm& form) override
     {
-        return formWidget(form)->cursor().shape() == Qt::PointingHandCursor ? vcl::TCursor::crHandPoint
+        return formWidget(form)->clientArea()->cursor().shape() == Qt::PointingHandCursor ? vcl::TCursor::crHandPoint
                                                                             : vcl::TCursor::crDefault;
     }
 

@@ -316,7 +316,7 @@ void PanelWidget::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
-ImageWidget::ImageWidget(TImage& image, FormWidget* form) : QWidget(form), image_(image), form_(form)
+ImageWidget::ImageWidget(TImage& image, FormWidget* form) : QWidget(form->clientArea()), image_(image), form_(form)
 {
     // The control paints every pixel itself, so that Qt does not first paint the form's
     // background beneath it at every change of the picture.
@@ -370,32 +370,32 @@ void ImageWidget::moveEvent(QMoveEvent*) { form_->shapeChanged(); }
 
 std::unique_ptr<NativeLabel> makeLabel(TLabel&, FormWidget* parent)
 {
-    return std::make_unique<Label>(new QLabel(parent));
+    return std::make_unique<Label>(new QLabel(parent->clientArea()));
 }
 
 std::unique_ptr<NativeButton> makeButton(TButton& button, FormWidget* parent)
 {
-    return std::make_unique<Button>(button, watched(new QPushButton(parent), parent));
+    return std::make_unique<Button>(button, watched(new QPushButton(parent->clientArea()), parent));
 }
 
 std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, FormWidget* parent)
 {
-    return std::make_unique<CheckBox>(box, watched(new QCheckBox(parent), parent));
+    return std::make_unique<CheckBox>(box, watched(new QCheckBox(parent->clientArea()), parent));
 }
 
 std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, FormWidget* parent)
 {
-    return std::make_unique<ScrollBar>(bar, watched(new ScrollBarWidget(parent), parent));
+    return std::make_unique<ScrollBar>(bar, watched(new ScrollBarWidget(parent->clientArea()), parent));
 }
 
 std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, FormWidget* parent)
 {
-    return std::make_unique<ComboBox>(box, watched(new QComboBox(parent), parent));
+    return std::make_unique<ComboBox>(box, watched(new QComboBox(parent->clientArea()), parent));
 }
 
 std::unique_ptr<NativePanel> makePanel(TPanel& panel, FormWidget* parent)
 {
-    auto* w = new PanelWidget(panel, parent);
+    auto* w = new PanelWidget(panel, parent->clientArea());
     w->setFocusPolicy(Qt::NoFocus);
     w->setCursor(Qt::ArrowCursor);
     return std::make_unique<Panel>(w);

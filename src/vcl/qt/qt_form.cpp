@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -24,8 +26,8 @@ std::vector<QPointer<FormWidget>>& pendingShapes()
 
 Qt::WindowFlags flagsFor(const FormParams& p)
 {
-    if (p.borderStyle == TBorderStyle::bsSizeToolWin)
-        return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    // The sizeable tool window draws its own caption and border (see FormWidget).
+    if (p.borderStyle == TBorderStyle::bsSizeToolWin) return Qt::Tool | Qt::FramelessWindowHint;
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 }
@@ -71,20 +73,76 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, params.useSystemColor ? buttonFace() : toQColor(params.color));
     setPalette(pal);
-    setAutoFillBackground(true);
     setFont(toQFont(params.font));
     keyed_ = params.transparentColor;
     key_ = toQColor(params.transparentColorValue).rgb();
     centre_ = params.position == TPosition::poScreenCenter;
-    fixedBorder_ = params.borderStyle != TBorderStyle::bsSizeToolWin;
-    resize(params.clientWidth, params.clientHeight);
-    lastClientSize_ = size();
-    if (fixedBorder_) setMinimumSize(params.clientWidth, params.clientHeight);
+    ownFrame_ = params.borderStyle == TBorderStyle::bsSizeToolWin;
+    if (ownFrame_) {
+        // A 32-bit window: compositing window managers then draw no shadow under the see-through
+        // pixels. The caption is as low as a tool window's, in the application font.
+        setAttribute(Qt::WA_TranslucentBackground);
+        captionHeight_ = std::max(18, QFontMetrics(QApplication::font()).height() + 6);
+        client_ = new QWidget(this);
+        client_->setAutoFillBackground(true);
+        client_->setPalette(pal);
+        setMouseTracking(true);  // the sizing pointers follow the pointer over the border
+        resize(params.clientWidth + 2 * BorderWidth, params.clientHeight + captionHeight_ + 2 * BorderWidth);
+        setMinimumSize(2 * BorderWidth + 3 * captionHeight_, 2 * BorderWidth + captionHeight_);
+        client_->setGeometry(clientRect());
+    } else {
+        setAutoFillBackground(true);
+        client_ = this;
+        resize(params.clientWidth, params.clientHeight);
+        setMinimumSize(params.clientWidth, params.clientHeight);
+    }
+    lastClientSize_ = client_->size();
     installEventFilter(this);
     // The screen window exists from now on, hidden; the shape applies before the first showing.
     winId();
-    x11::frameFunctions(this, !fixedBorder_);
+    if (!ownFrame_) x11::frameFunctions(this);
     if (keyed_) updateShape();
+}
+
+QRect FormWidget::clientRect() const
+{
+    if (!ownFrame_) return rect();
+    const int top = BorderWidth + captionHeight_;
+    return QRect(BorderWidth, top, std::max(0, width() - 2 * BorderWidth), std::max(0, height() - top - BorderWidth));
+}
+
+QRect FormWidget::captionRect() const
+{
+    if (!ownFrame_) return {};
+    return QRect(BorderWidth, BorderWidth, std::max(0, width() - 2 * BorderWidth), captionHeight_);
+}
+
+QRect FormWidget::closeBoxRect() const
+{
+    const QRect caption = captionRect();
+    if (caption.isEmpty()) return {};
+    const int side = captionHeight_ - 4;
+    return QRect(caption.right() - 1 - side, caption.top() + 2, side, side);
+}
+
+FormWidget::FrameHit FormWidget::frameHitAt(QPoint p) const
+{
+    if (!ownFrame_ || !rect().contains(p)) return FrameHit::None;
+    const bool left = p.x() < BorderWidth, right = p.x() >= width() - BorderWidth;
+    const bool top = p.y() < BorderWidth, bottom = p.y() >= height() - BorderWidth;
+    if (left || right || top || bottom) {
+        // Along the border, the stretch next to a corner sizes both ways.
+        const bool nearLeft = p.x() < CornerLength, nearRight = p.x() >= width() - CornerLength;
+        const bool nearTop = p.y() < CornerLength, nearBottom = p.y() >= height() - CornerLength;
+        if ((top || left) && nearTop && nearLeft) return FrameHit::TopLeft;
+        if ((top || right) && nearTop && nearRight) return FrameHit::TopRight;
+        if ((bottom || left) && nearBottom && nearLeft) return FrameHit::BottomLeft;
+        if ((bottom || right) && nearBottom && nearRight) return FrameHit::BottomRight;
+        return left ? FrameHit::Left : right ? FrameHit::Right : top ? FrameHit::Top : FrameHit::Bottom;
+    }
+    if (closeBoxRect().contains(p)) return FrameHit::CloseBox;
+    if (captionRect().contains(p)) return FrameHit::Caption;
+    return FrameHit::None;
 }
 
 void FormWidget::shapeChanged()
@@ -104,17 +162,20 @@ void FormWidget::updateShape()
         if (!win->mask().isEmpty()) win->setMask(QRegion());
         return;
     }
-    QRegion region;
-    for (QObject* child : children()) {
+    // The own caption and border always show; of the client area, what its controls show.
+    QRegion region = ownFrame_ ? QRegion(rect()) - QRegion(clientRect()) : QRegion();
+    const QPoint offset = client_->mapTo(this, QPoint(0, 0));
+    for (QObject* child : client_->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow() || !w->isVisibleTo(this)) continue;
         if (auto* image = dynamic_cast<ImageWidget*>(w)) {
             if (const Bitmap* bmp = image->bitmap()) {
                 const QRect area = QRect(QPoint(0, 0), image->size()) & bmp->image().rect();
-                if (!area.isEmpty()) region += nonKeyRegion(bmp->image(), area, key_).translated(image->pos());
+                if (!area.isEmpty())
+                    region += nonKeyRegion(bmp->image(), area, key_).translated(offset + image->pos());
             }
         } else {
-            region += w->geometry();
+            region += w->geometry().translated(offset);
         }
     }
     region &= rect();
@@ -127,18 +188,47 @@ void FormWidget::updateShape()
 
 void FormWidget::mouseMovedWithLeft()
 {
-    if (!moveArmed_) return;
-    moveArmed_ = false;
-    if (QWindow* win = windowHandle()) win->startSystemMove();
+    const FrameHit what = armed_;
+    armed_ = FrameHit::None;
+    if (what != FrameHit::None) startMoveOrResize(what);
+}
+
+void FormWidget::startMoveOrResize(FrameHit what)
+{
+    using x11::MoveResize;
+    MoveResize direction = MoveResize::Move;
+    Qt::Edges edges;
+    switch (what) {
+    case FrameHit::TopLeft: direction = MoveResize::TopLeft; edges = Qt::TopEdge | Qt::LeftEdge; break;
+    case FrameHit::Top: direction = MoveResize::Top; edges = Qt::TopEdge; break;
+    case FrameHit::TopRight: direction = MoveResize::TopRight; edges = Qt::TopEdge | Qt::RightEdge; break;
+    case FrameHit::Right: direction = MoveResize::Right; edges = Qt::RightEdge; break;
+    case FrameHit::BottomRight: direction = MoveResize::BottomRight; edges = Qt::BottomEdge | Qt::RightEdge; break;
+    case FrameHit::Bottom: direction = MoveResize::Bottom; edges = Qt::BottomEdge; break;
+    case FrameHit::BottomLeft: direction = MoveResize::BottomLeft; edges = Qt::BottomEdge | Qt::LeftEdge; break;
+    case FrameHit::Left: direction = MoveResize::Left; edges = Qt::LeftEdge; break;
+    default: break;
+    }
+    // On X11 the window manager is asked with the press position as the anchor, so that the
+    // window follows the pointer from the press on; elsewhere Qt's own request.
+    if (pressRootKnown_ && x11::startMoveResize(this, pressRoot_, direction)) return;
+    QWindow* win = windowHandle();
+    if (!win) return;
+    if (direction == MoveResize::Move)
+        win->startSystemMove();
+    else
+        win->startSystemResize(edges);
 }
 
 bool FormWidget::framed() const
 {
-    return isVisible() && (mapped_ || !x11::available());
+    // A window with a frame of its own has its outer geometry from the start.
+    return ownFrame_ || (isVisible() && (mapped_ || !x11::available()));
 }
 
 QMargins FormWidget::frameMargins() const
 {
+    if (ownFrame_) return {};
     if (framed() && windowHandle()) return windowHandle()->frameMargins();
     if (marginsKnown_) return lastMargins_;
     // Not framed yet: the owner's frame is the best guess (the window manager decorates both).
@@ -183,8 +273,8 @@ void FormWidget::placeFirstTime()
     centreArea_ = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     outerPos_ = centredIn(centreArea_);
     applyClientPos();
-    // The frame is only guessed until the window manager has framed the window.
-    correctPlacement_ = x11::available();
+    // The window manager's frame is only guessed until it has framed the window.
+    correctPlacement_ = !ownFrame_ && x11::available();
 }
 
 QPoint FormWidget::centredIn(const QRect& area) const
@@ -223,7 +313,7 @@ void FormWidget::showForm()
     show();
     raise();
     activateWindow();
-    x11::frameFunctions(this, !fixedBorder_);
+    if (!ownFrame_) x11::frameFunctions(this);
 }
 
 void FormWidget::hideForm()
@@ -247,7 +337,7 @@ void FormWidget::setStayOnTop(bool on)
     // replace the window): change both so that the same screen window stays.
     overrideWindowFlags(f);
     if (QWindow* win = windowHandle()) win->setFlags(f);
-    x11::frameFunctions(this, !fixedBorder_);
+    if (!ownFrame_) x11::frameFunctions(this);
 }
 
 void FormWidget::afterMapped()
@@ -258,7 +348,7 @@ void FormWidget::afterMapped()
     lastMargins_ = m;
     marginsKnown_ = true;
     if (owner_) x11::skipTaskbar(this);
-    x11::frameFunctions(this, !fixedBorder_);
+    if (!ownFrame_) x11::frameFunctions(this);
     if (correctPlacement_) {
         correctPlacement_ = false;
         outerPos_ = centredIn(centreArea_);
@@ -276,10 +366,129 @@ void FormWidget::closeEvent(QCloseEvent* event)
 void FormWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (size() == lastClientSize_) return;
-    lastClientSize_ = size();
+    if (ownFrame_) {
+        client_->setGeometry(clientRect());
+        shapeChanged();
+    }
+    if (client_->size() == lastClientSize_) return;
+    lastClientSize_ = client_->size();
     shapeChanged();
     form_.NativeResized();
+}
+
+void FormWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Before Qt maps the window, so that no taskbar shows it even for a moment.
+    if (owner_) x11::skipTaskbarBeforeMap(this);
+}
+
+void FormWidget::paintEvent(QPaintEvent* event)
+{
+    if (!ownFrame_) return QWidget::paintEvent(event);
+    // A plain frame in the platform's colours: the border in the button face with a darker
+    // outline, the caption in the palette's title colours of the active or inactive state.
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QPalette& pal = QApplication::palette();
+    const bool active = isActiveWindow();
+    const QColor face = buttonFace();
+    const QColor outline = pal.color(QPalette::Active, QPalette::Shadow);
+    QColor title = active ? pal.color(QPalette::Active, QPalette::Highlight) : face.darker(112);
+    QColor titleText = active ? pal.color(QPalette::Active, QPalette::HighlightedText)
+                              : pal.color(QPalette::Disabled, QPalette::WindowText);
+    const QRegion frame = QRegion(rect()) - QRegion(clientRect());
+    for (const QRect& r : frame) p.fillRect(r, face);
+    p.setPen(outline);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect caption = captionRect();
+    p.fillRect(caption, title);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    const QRect box = closeBoxRect();
+    if (hover_ == FrameHit::CloseBox || pressedOn_ == FrameHit::CloseBox) {
+        p.fillRect(box, pressedOn_ == FrameHit::CloseBox && hover_ == FrameHit::CloseBox ? title.darker(130)
+                                                                                          : title.lighter(125));
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(titleText, 1.6));
+    const QRectF cross = QRectF(box).adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3,
+                                              -box.height() * 0.3);
+    p.drawLine(cross.topLeft(), cross.bottomRight());
+    p.drawLine(cross.topRight(), cross.bottomLeft());
+    p.setRenderHint(QPainter::Antialiasing, false);
+
+    p.setFont(QApplication::font());
+    p.setPen(titleText);
+    const QRect textArea = caption.adjusted(4, 0, -(box.width() + 6), 0);
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, textArea.width()));
+}
+
+void FormWidget::setFrameCursor(FrameHit hit)
+{
+    switch (hit) {
+    case FrameHit::Left:
+    case FrameHit::Right: setCursor(Qt::SizeHorCursor); break;
+    case FrameHit::Top:
+    case FrameHit::Bottom: setCursor(Qt::SizeVerCursor); break;
+    case FrameHit::TopLeft:
+    case FrameHit::BottomRight: setCursor(Qt::SizeFDiagCursor); break;
+    case FrameHit::TopRight:
+    case FrameHit::BottomLeft: setCursor(Qt::SizeBDiagCursor); break;
+    default: setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (!ownFrame_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const FrameHit hit = frameHitAt(event->position().toPoint());
+    pressedOn_ = hit;
+    if (hit == FrameHit::CloseBox) {
+        update(closeBoxRect());
+    } else if (hit != FrameHit::None) {
+        // The move or resize starts at the first motion: a click alone changes nothing.
+        armed_ = hit;
+        activateWindow();
+    }
+}
+
+void FormWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!ownFrame_) return QWidget::mouseMoveEvent(event);
+    const FrameHit hit = frameHitAt(event->position().toPoint());
+    if ((event->buttons() & Qt::LeftButton) && armed_ != FrameHit::None) {
+        mouseMovedWithLeft();
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) setFrameCursor(hit);
+    if ((hit == FrameHit::CloseBox) != (hover_ == FrameHit::CloseBox)) update(closeBoxRect());
+    hover_ = hit;
+}
+
+void FormWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!ownFrame_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    armed_ = FrameHit::None;
+    const bool onCloseBox = pressedOn_ == FrameHit::CloseBox && frameHitAt(event->position().toPoint()) == FrameHit::CloseBox;
+    pressedOn_ = FrameHit::None;
+    update(closeBoxRect());
+    // The close box acts as the window manager's: a close request, which the form answers.
+    if (onCloseBox) close();
+}
+
+void FormWidget::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (hover_ == FrameHit::CloseBox) update(closeBoxRect());
+    hover_ = FrameHit::None;
+}
+
+void FormWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (ownFrame_ && event->type() == QEvent::ActivationChange) update(captionRect());
 }
 
 void FormWidget::moveEvent(QMoveEvent* event)
@@ -290,8 +499,12 @@ void FormWidget::moveEvent(QMoveEvent* event)
 
 bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* result)
 {
-    if (x11::isMapNotify(type, message, windowHandle() ? windowHandle()->winId() : 0))
+    const WId id = windowHandle() ? windowHandle()->winId() : 0;
+    if (x11::isMapNotify(type, message, id))
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
+    // Every press in the window, on a line or on the frame, may become a move: keep its screen
+    // position in the screen's own pixels.
+    if (x11::isLeftPress(type, message, id, pressRoot_)) pressRootKnown_ = true;
     return QWidget::nativeEvent(type, message, result);
 }
 
@@ -377,7 +590,8 @@ void NativeFormImpl::setText(const std::string& utf8)
 
 void NativeFormImpl::setCursor(TCursor cursor)
 {
-    if (w()) w()->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The form's pointer shows over its client area; the own frame shows the sizing pointers.
+    if (w()) w()->clientArea()->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void NativeFormImpl::setBounds(int left, int top, int width, int height)
@@ -397,8 +611,8 @@ int NativeFormImpl::outerTop() const { return w() ? w()->outerPos().y() : 0; }
 void NativeFormImpl::setOuterPos(int left, int top) { if (w()) w()->setOuterPos(QPoint(left, top)); }
 int NativeFormImpl::outerWidth() const { return w() ? w()->outerSize().width() : 0; }
 int NativeFormImpl::outerHeight() const { return w() ? w()->outerSize().height() : 0; }
-int NativeFormImpl::clientWidth() const { return w() ? w()->width() : 0; }
-int NativeFormImpl::clientHeight() const { return w() ? w()->height() : 0; }
+int NativeFormImpl::clientWidth() const { return w() ? w()->clientArea()->width() : 0; }
+int NativeFormImpl::clientHeight() const { return w() ? w()->clientArea()->height() : 0; }
 void NativeFormImpl::setStayOnTop(bool stayOnTop) { if (w()) w()->setStayOnTop(stayOnTop); }
 
 void NativeFormImpl::setTabOrder(const std::vector<NativeControl*>& order)

@@ -58,13 +58,24 @@ void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int p
 // X11 helpers; each does nothing when the platform is not xcb.
 namespace x11 {
 bool available();
-// Tells the window manager to leave the window out of the taskbar and pager.
+// Tells the window manager to leave the window out of the taskbar and pager: written into the
+// window's state before it is mapped, and asked for again once it is.
+void skipTaskbarBeforeMap(QWidget* window);
 void skipTaskbar(QWidget* window);
-// The frame's buttons and functions: a sizeable tool window has only the close box; any other
-// window cannot be sized by its border and keeps minimise and maximise.
-void frameFunctions(QWidget* window, bool toolWindow);
+// The frame's buttons and functions of a window that the window manager frames: it cannot be
+// sized by its border and keeps minimise and maximise.
+void frameFunctions(QWidget* window);
 // Whether a native event is the MapNotify of the X window `id`.
 bool isMapNotify(const QByteArray& type, void* message, WId id);
+// Whether a native event is a press of the left button in the X window `id`; `root` gets where,
+// in screen pixels.
+bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root);
+// Directions of the window manager's interactive move and resize (as the window manager
+// protocol numbers them).
+enum class MoveResize { TopLeft = 0, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left, Move };
+// Hands the pointer to the window manager's interactive move or resize of `window`, anchored at
+// `root`, where the left button went down. False when there is no X11 window manager to ask.
+bool startMoveResize(QWidget* window, QPoint root, MoveResize direction);
 }  // namespace x11
 
 // Test hooks (used by the behaviour tests' driver only).

@@ -67,21 +67,28 @@ private:
     QPointer<W> w_;
 };
 
+// A top-level window. A sizeable tool window (the overlay) carries a caption bar and a sizing
+// border of its own, drawn here, with the window manager's frame turned off: its shape is then
+// the caption, the border and the non-key pixels, so that every window manager shows it and
+// routes input to it alike. Every other form keeps the window manager's frame.
 class FormWidget final : public QWidget {
 public:
     FormWidget(TForm& form, const FormParams& params, QWidget* owner);
 
     TForm& form() { return form_; }
+    // Where the controls live: the area inside the own caption and border, or the window itself.
+    QWidget* clientArea() const { return client_; }
+    bool ownFrame() const { return ownFrame_; }
     bool colourKeyed() const { return keyed_; }
     QRgb key() const { return key_; }
     // The window shape follows the pixels: recomputed once the running event has been handled.
     void shapeChanged();
     void updateShape();
     // The next mouse move with the left button held starts the windowing system's move.
-    void armSystemMove() { moveArmed_ = true; }
+    void armSystemMove() { armed_ = FrameHit::Caption; }
     void mouseMovedWithLeft();
-    void disarmSystemMove() { moveArmed_ = false; }
-    bool systemMoveArmed() const { return moveArmed_; }
+    void disarmSystemMove() { armed_ = FrameHit::None; }
+    bool systemMoveArmed() const { return armed_ != FrameHit::None; }
 
     // Outer position, kept while the window is hidden and applied when it is shown.
     QPoint outerPos() const;
@@ -90,17 +97,35 @@ public:
     void showForm();
     void hideForm();
     void setStayOnTop(bool on);
-    // Frame sizes that the window manager adds (known once framed, else estimated).
+    // Frame sizes that the window manager adds (known once framed, else estimated; none around
+    // a window with a frame of its own).
     QMargins frameMargins() const;
     bool framed() const;
     void setTabOrder(const std::vector<QWidget*>& order);
     // Keyboard handling of the form (mnemonics, Enter on buttons) for one of its controls.
     void watch(QWidget* control);
 
+    // What a point of the own frame is: the parts of the caption, or a sizing edge or corner.
+    enum class FrameHit { None, Caption, CloseBox, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+    FrameHit frameHitAt(QPoint pos) const;
+    // The own frame's sizes, in pixels.
+    static constexpr int BorderWidth = 4;
+    static constexpr int CornerLength = 16;
+    int captionHeight() const { return captionHeight_; }
+    QRect captionRect() const;
+    QRect closeBoxRect() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -110,10 +135,16 @@ private:
     QPoint centredIn(const QRect& area) const;
     void applyClientPos();
     void afterMapped();
+    void startMoveOrResize(FrameHit what);
+    QRect clientRect() const;
+    void setFrameCursor(FrameHit hit);
     QAbstractButton* buttonFor(QChar letter) const;
 
     TForm& form_;
     QPointer<QWidget> owner_;
+    QWidget* client_ = nullptr;
+    bool ownFrame_ = false;
+    int captionHeight_ = 0;
     bool keyed_ = false;
     QRgb key_ = 0;
     bool centre_ = false;
@@ -121,8 +152,13 @@ private:
     bool mapped_ = false;
     bool correctPlacement_ = false;
     bool shapeDirty_ = false;
-    bool moveArmed_ = false;
-    bool fixedBorder_ = false;
+    // The move or resize that the next motion with the left button held starts.
+    FrameHit armed_ = FrameHit::None;
+    // Where the left button went down, in screen pixels (the move's anchor), and on what.
+    QPoint pressRoot_;
+    bool pressRootKnown_ = false;
+    FrameHit pressedOn_ = FrameHit::None;
+    FrameHit hover_ = FrameHit::None;
     QPoint outerPos_;
     QRect centreArea_;
     QMargins lastMargins_;

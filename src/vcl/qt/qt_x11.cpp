@@ -1,4 +1,5 @@
-// What Qt leaves to the program on X11: taskbar skipping and a frame without resizing.
+// What Qt leaves to the program on X11: taskbar skipping, a frame without resizing, and the window
+// manager's move and resize anchored at the press.
 #include "vcl/qt/qt_internal.h"
 
 #include <QGuiApplication>
@@ -6,7 +7,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vcl::qt::x11 {
 
@@ -43,6 +46,29 @@ xcb_window_t rootOf(xcb_connection_t* c)
 
 bool available() { return connection() != nullptr; }
 
+void skipTaskbarBeforeMap(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return;
+    // Keep whatever states are written already (Qt merges its own with them when it maps).
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> states;
+    auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        states.assign(first, first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
+        std::free(reply);
+    }
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t a = atom(c, name);
+        if (std::find(states.begin(), states.end(), a) == states.end()) states.push_back(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),
+                        states.data());
+    xcb_flush(c);
+}
+
 void skipTaskbar(QWidget* w)
 {
     xcb_connection_t* c = connection();
@@ -63,23 +89,18 @@ void skipTaskbar(QWidget* w)
     xcb_flush(c);
 }
 
-void frameFunctions(QWidget* w, bool toolWindow)
+void frameFunctions(QWidget* w)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
     if (!c || !id) return;
     // Motif hints: flags, functions, decorations, input mode, status.
     constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
-    constexpr std::uint32_t FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
-    constexpr std::uint32_t DecorBorder = 2, DecorResize = 4, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32,
-                            DecorMaximize = 64;
-    // A sizeable tool window has only the close box; a fixed window everything but sizing.
-    const std::uint32_t hints[5] = {
-        HintsFunctions | HintsDecorations,
-        toolWindow ? FuncMove | FuncResize | FuncClose : FuncMove | FuncMinimize | FuncMaximize | FuncClose,
-        toolWindow ? DecorBorder | DecorResize | DecorTitle | DecorMenu
-                   : DecorBorder | DecorTitle | DecorMenu | DecorMinimize | DecorMaximize,
-        0, 0};
+    constexpr std::uint32_t FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
+    constexpr std::uint32_t DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64;
+    const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations,
+                                    FuncMove | FuncMinimize | FuncMaximize | FuncClose,
+                                    DecorBorder | DecorTitle | DecorMenu | DecorMinimize | DecorMaximize, 0, 0};
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
     xcb_flush(c);
@@ -91,6 +112,43 @@ bool isMapNotify(const QByteArray& type, void* message, WId id)
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     if ((ev->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
     return reinterpret_cast<xcb_map_notify_event_t*>(ev)->window == xcb_window_t(id);
+}
+
+bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root)
+{
+    if (type != "xcb_generic_event_t" || !message) return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_BUTTON_PRESS) return false;
+    auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
+    if (press->event != xcb_window_t(id) || press->detail != XCB_BUTTON_INDEX_1) return false;
+    root = QPoint(press->root_x, press->root_y);
+    return true;
+}
+
+bool startMoveResize(QWidget* w, QPoint root, MoveResize direction)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return false;
+    // The press grabbed the pointer for this client: give it up so that the window manager can
+    // take it. Anchored at the press, the window then follows the pointer exactly, and a release
+    // that already happened ends the move at once.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = atom(c, "_NET_WM_MOVERESIZE");
+    ev.data.data32[0] = std::uint32_t(root.x());
+    ev.data.data32[1] = std::uint32_t(root.y());
+    ev.data.data32[2] = std::uint32_t(direction);
+    ev.data.data32[3] = XCB_BUTTON_INDEX_1;
+    ev.data.data32[4] = 1;  // from a normal application
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    return true;
 }
 
 }  // namespace vcl::qt::x11

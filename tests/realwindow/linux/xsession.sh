@@ -1,4 +1,4 @@
-# Shared helpers for the real-window scripts: a private Xvfb with openbox, pixel reads, waits.
+# Shared helpers for the real-window scripts: a private Xvfb with a window manager, pixel reads, waits.
 # Source it, then call start_x. Everything started here is stopped by stop_x (an EXIT trap).
 
 x_pids=()
@@ -12,14 +12,56 @@ stop_x() {
     wait "$pid" 2>/dev/null || true
   done
   x_pids=()
+  [ -n "${x_bus_pid:-}" ] && kill "$x_bus_pid" 2>/dev/null
   [ -n "${x_tmp:-}" ] && rm -rf "$x_tmp"
 }
 
-# start_x [WxH]: a new X server on a free display, with openbox; sets DISPLAY.
+# The window managers of the big desktops that the real-window tests run under.
+window_managers=(openbox xfwm4 kwin kwin-nocomp mutter marco)
+
+# start_wm NAME: starts a window manager on $DISPLAY (a private session bus for those that want
+# one) and waits until it has taken the screen.
+start_wm() {
+  local wm=$1 cmd bin
+  case "$wm" in
+    openbox)
+      # A minimal configuration: openbox's defaults, and no error dialog about a missing file.
+      echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$x_tmp/rc.xml"
+      cmd=(openbox --sm-disable --config-file "$x_tmp/rc.xml") ;;
+    xfwm4) cmd=(xfwm4 --compositor=on) ;;
+    kwin) cmd=(env KWIN_COMPOSE=Q kwin_x11) ;;
+    kwin-nocomp) cmd=(env KWIN_COMPOSE=N kwin_x11) ;;
+    mutter) cmd=(mutter --x11 --replace) ;;
+    marco) cmd=(marco --composite) ;;
+    *) echo "FAIL: unknown window manager $wm"; exit 1 ;;
+  esac
+  bin=${cmd[0]}
+  [ "$bin" = env ] && bin=${cmd[2]}
+  command -v "$bin" >/dev/null || { echo "FAIL: $wm is not installed (scripts/install-deps)"; exit 1; }
+  if [ "$wm" != openbox ]; then
+    # mutter and KWin want a session bus of their own; the others are quieter with one.
+    local bus
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || { echo "FAIL: no session bus"; exit 1; }
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus")
+    x_bus_pid=$(sed -n 2p <<<"$bus")
+  fi
+  "${cmd[@]}" >"$x_tmp/wm.log" 2>&1 &
+  x_pids+=($!)
+  local i
+  for i in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.5; return 0; }
+    sleep 0.05
+  done
+  echo "FAIL: $wm did not start"; cat "$x_tmp/wm.log"; exit 1
+}
+
+# start_x [WxH] [WM]: a new X server on a free display with a window manager (openbox unless
+# told); sets DISPLAY.
 start_x() {
-  local size=${1:-1280x800}
+  local size=${1:-1280x800} wm=${2:-openbox}
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
   x_tmp=$(mktemp -d)
+  chmod 700 "$x_tmp"
   trap stop_x EXIT
   # -wr: a white root, the known colour that see-through pixels show.
   Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
@@ -33,15 +75,7 @@ start_x() {
   export DISPLAY=":$(head -n1 "$x_tmp/display")"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   export XDG_RUNTIME_DIR="$x_tmp"
-  # A minimal configuration: openbox's defaults, and no error dialog about a missing file.
-  echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$x_tmp/rc.xml"
-  openbox --sm-disable --config-file "$x_tmp/rc.xml" >"$x_tmp/openbox.log" 2>&1 &
-  x_pids+=($!)
-  for i in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
-  done
-  echo "FAIL: openbox did not start"; cat "$x_tmp/openbox.log"; exit 1
+  start_wm "$wm"
 }
 
 # pixel X Y: the colour of a screen pixel as "r,g,b".
