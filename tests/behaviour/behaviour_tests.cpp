@@ -325,6 +325,24 @@ TEST_F(Forms, StayOnTopAppliesToBothWindowsAlsoBeforeTheFirstShowing)
     EXPECT_EQ(at(152, 123), clBlue) << "the overlay keeps its contents";
 }
 
+TEST_F(Forms, TheOverlayKeepsItsScreenWindowAndPointerThroughStateChanges)
+{
+    const std::uintptr_t window = driver->nativeWindowId(*FrmView);
+    ASSERT_NE(window, 0u);
+    driver->click(*Frmmain->CheckBox1);  // stay on top before the first showing
+    showMask();
+    driver->click(*Frmmain->CheckBox1);
+    driver->click(*Frmmain->CheckBox1);
+    driver->closeBox(*FrmView);
+    showMask();
+    driver->minimize(*Frmmain);
+    driver->restore(*Frmmain);
+    driver->click(*Frmmain->CheckBox1);
+    EXPECT_EQ(driver->nativeWindowId(*FrmView), window);
+    EXPECT_EQ(driver->formCursor(*FrmView), TCursor::crHandPoint);
+    EXPECT_TRUE(FrmView->Visible());
+}
+
 TEST_F(Forms, DisabledControlsIgnoreInputUntilShowMaskWindow)
 {
     int panelClicks = 0;

@@ -6,6 +6,7 @@
 
 #include "vcl/components.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,8 @@ public:
     virtual bool stayingOnTop(vcl::TForm& form) = 0;
     // The pointer shape shown over the form's background.
     virtual vcl::TCursor formCursor(vcl::TForm& form) = 0;
+    // The identity of the form's screen window (0 when it has none).
+    virtual std::uintptr_t nativeWindowId(vcl::TForm& form) = 0;
 };
 
 std::unique_ptr<Driver> makeDriver();

@@ -287,6 +287,12 @@ public:
                                                                             : vcl::TCursor::crDefault;
     }
 
+    std::uintptr_t nativeWindowId(vcl::TForm& form) override
+    {
+        QWindow* win = formWidget(form)->windowHandle();
+        return win ? std::uintptr_t(win->winId()) : 0;
+    }
+
 private:
     static inline QtMessageHandler previous_ = nullptr;
     vcl::TColor lastStart_{};

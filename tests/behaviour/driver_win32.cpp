@@ -388,6 +388,11 @@ public:
                                                              : vcl::TCursor::crDefault;
     }
 
+    std::uintptr_t nativeWindowId(vcl::TForm& form) override
+    {
+        return reinterpret_cast<std::uintptr_t>(hwndOf(form));
+    }
+
 private:
     // The centre of the control in the client coordinates of the window that a real click there
     // reaches: disabled and hidden controls let it through to the form.

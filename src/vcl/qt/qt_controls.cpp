@@ -348,6 +348,7 @@ void ImageWidget::mousePressEvent(QMouseEvent* e)
     default: return;
     }
     const QPoint pos = e->position().toPoint();
+    form_->notePress(e);
     image_.NativeMouseDown(b, shiftOf(e, e->type() == QEvent::MouseButtonDblClick), pos.x(), pos.y());
 }
 

@@ -186,6 +186,11 @@ void FormWidget::updateShape()
     if (region != win->mask()) win->setMask(region);
 }
 
+void FormWidget::notePress(const QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) pressRoot_ = x11::toScreenPixels(this, event->globalPosition());
+}
+
 void FormWidget::mouseMovedWithLeft()
 {
     const FrameHit what = armed_;
@@ -211,7 +216,7 @@ void FormWidget::startMoveOrResize(FrameHit what)
     }
     // On X11 the window manager is asked with the press position as the anchor, so that the
     // window follows the pointer from the press on; elsewhere Qt's own request.
-    if (pressRootKnown_ && x11::startMoveResize(this, pressRoot_, direction)) return;
+    if (x11::startMoveResize(this, pressRoot_, direction)) return;
     QWindow* win = windowHandle();
     if (!win) return;
     if (direction == MoveResize::Move)
@@ -330,14 +335,22 @@ void FormWidget::hideForm()
 
 void FormWidget::setStayOnTop(bool on)
 {
+    if (on == stayOnTop_) return;
+    stayOnTop_ = on;
+    if (x11::available()) {
+        // On X11 the window manager's state alone: Qt's flag would replace the X window at the
+        // next showing (and with it the pointer shapes and the shape).
+        if (isVisible())
+            x11::requestState(this, owner_ != nullptr, on);
+        else
+            x11::writeStateBeforeMap(this, owner_ != nullptr, on);
+        return;
+    }
+    // Elsewhere Qt's flag, on the widget and its screen window alike so that neither re-creates it.
     Qt::WindowFlags f = windowFlags();
     f.setFlag(Qt::WindowStaysOnTopHint, on);
-    if (f == windowFlags()) return;
-    // Neither setWindowFlags (hides and re-creates) nor QWindow::setFlags alone (a later show may
-    // replace the window): change both so that the same screen window stays.
     overrideWindowFlags(f);
     if (QWindow* win = windowHandle()) win->setFlags(f);
-    if (!ownFrame_) x11::frameFunctions(this);
 }
 
 void FormWidget::afterMapped()
@@ -347,7 +360,8 @@ void FormWidget::afterMapped()
     const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     lastMargins_ = m;
     marginsKnown_ = true;
-    if (owner_) x11::skipTaskbar(this);
+    // Window managers may drop the states of a window that was withdrawn: ask again.
+    if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
     if (!ownFrame_) x11::frameFunctions(this);
     if (correctPlacement_) {
         correctPlacement_ = false;
@@ -380,7 +394,7 @@ void FormWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Before Qt maps the window, so that no taskbar shows it even for a moment.
-    if (owner_) x11::skipTaskbarBeforeMap(this);
+    x11::writeStateBeforeMap(this, owner_ != nullptr, stayOnTop_);
 }
 
 void FormWidget::paintEvent(QPaintEvent* event)
@@ -444,6 +458,7 @@ void FormWidget::mousePressEvent(QMouseEvent* event)
 {
     if (!ownFrame_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const FrameHit hit = frameHitAt(event->position().toPoint());
+    notePress(event);
     pressedOn_ = hit;
     if (hit == FrameHit::CloseBox) {
         update(closeBoxRect());
@@ -502,9 +517,6 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
     const WId id = windowHandle() ? windowHandle()->winId() : 0;
     if (x11::isMapNotify(type, message, id))
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
-    // Every press in the window, on a line or on the frame, may become a move: keep its screen
-    // position in the screen's own pixels.
-    if (x11::isLeftPress(type, message, id, pressRoot_)) pressRootKnown_ = true;
     return QWidget::nativeEvent(type, message, result);
 }
 

@@ -58,18 +58,19 @@ void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int p
 // X11 helpers; each does nothing when the platform is not xcb.
 namespace x11 {
 bool available();
-// Tells the window manager to leave the window out of the taskbar and pager: written into the
-// window's state before it is mapped, and asked for again once it is.
-void skipTaskbarBeforeMap(QWidget* window);
-void skipTaskbar(QWidget* window);
+// The window's state as the window manager keeps it: out of the taskbar and pager (an owned
+// window), and in the topmost band or not. Written into the window before it is mapped, asked
+// for once it is. Qt's own stay-on-top flag is not used: changing it makes Qt replace the X
+// window at the next showing.
+void writeStateBeforeMap(QWidget* window, bool skipTaskbar, bool above);
+void requestState(QWidget* window, bool skipTaskbar, bool above);
+// A position on the screen in Qt's (possibly scaled) coordinates, in the screen's own pixels.
+QPoint toScreenPixels(const QWidget* window, QPointF global);
 // The frame's buttons and functions of a window that the window manager frames: it cannot be
 // sized by its border and keeps minimise and maximise.
 void frameFunctions(QWidget* window);
 // Whether a native event is the MapNotify of the X window `id`.
 bool isMapNotify(const QByteArray& type, void* message, WId id);
-// Whether a native event is a press of the left button in the X window `id`; `root` gets where,
-// in screen pixels.
-bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root);
 // Directions of the window manager's interactive move and resize (as the window manager
 // protocol numbers them).
 enum class MoveResize { TopLeft = 0, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left, Move };

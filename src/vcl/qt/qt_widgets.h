@@ -87,6 +87,8 @@ public:
     // The next mouse move with the left button held starts the windowing system's move.
     void armSystemMove() { armed_ = FrameHit::Caption; }
     void mouseMovedWithLeft();
+    // A press of the left button in the window: where a move that it starts is anchored.
+    void notePress(const QMouseEvent* event);
     void disarmSystemMove() { armed_ = FrameHit::None; }
     bool systemMoveArmed() const { return armed_ != FrameHit::None; }
 
@@ -156,7 +158,7 @@ private:
     FrameHit armed_ = FrameHit::None;
     // Where the left button went down, in screen pixels (the move's anchor), and on what.
     QPoint pressRoot_;
-    bool pressRootKnown_ = false;
+    bool stayOnTop_ = false;
     FrameHit pressedOn_ = FrameHit::None;
     FrameHit hover_ = FrameHit::None;
     QPoint outerPos_;

@@ -1,8 +1,9 @@
-// What Qt leaves to the program on X11: taskbar skipping, a frame without resizing, and the window
-// manager's move and resize anchored at the press.
+// What Qt leaves to the program on X11: the window manager's states (taskbar, topmost band), a
+// frame without resizing, and the window manager's move and resize anchored at the press.
 #include "vcl/qt/qt_internal.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -46,12 +47,12 @@ xcb_window_t rootOf(xcb_connection_t* c)
 
 bool available() { return connection() != nullptr; }
 
-void skipTaskbarBeforeMap(QWidget* w)
+void writeStateBeforeMap(QWidget* w, bool skipTaskbar, bool above)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
     if (!c || !id) return;
-    // Keep whatever states are written already (Qt merges its own with them when it maps).
+    // Keep whatever other states are written already (Qt adds its own to them when it maps).
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     std::vector<xcb_atom_t> states;
     auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
@@ -60,33 +61,54 @@ void skipTaskbarBeforeMap(QWidget* w)
         states.assign(first, first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
         std::free(reply);
     }
-    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    auto setState = [&](const char* name, bool on) {
         const xcb_atom_t a = atom(c, name);
-        if (std::find(states.begin(), states.end(), a) == states.end()) states.push_back(a);
+        const auto it = std::find(states.begin(), states.end(), a);
+        if (on && it == states.end()) states.push_back(a);
+        if (!on && it != states.end()) states.erase(it);
+    };
+    if (skipTaskbar) {
+        setState("_NET_WM_STATE_SKIP_TASKBAR", true);
+        setState("_NET_WM_STATE_SKIP_PAGER", true);
     }
+    setState("_NET_WM_STATE_ABOVE", above);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),
                         states.data());
     xcb_flush(c);
 }
 
-void skipTaskbar(QWidget* w)
+void requestState(QWidget* w, bool skipTaskbar, bool above)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
     if (!c || !id) return;
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id;
-    ev.type = atom(c, "_NET_WM_STATE");
-    ev.data.data32[0] = 1;  // _NET_WM_STATE_ADD
-    ev.data.data32[1] = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    ev.data.data32[2] = atom(c, "_NET_WM_STATE_SKIP_PAGER");
-    ev.data.data32[3] = 1;  // from a normal application
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    auto send = [&](std::uint32_t action, const char* first, const char* second) {
+        xcb_client_message_event_t ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = id;
+        ev.type = atom(c, "_NET_WM_STATE");
+        ev.data.data32[0] = action;  // 0: remove, 1: add
+        ev.data.data32[1] = atom(c, first);
+        ev.data.data32[2] = second ? atom(c, second) : xcb_atom_t(XCB_ATOM_NONE);
+        ev.data.data32[3] = 1;  // from a normal application
+        xcb_send_event(c, 0, rootOf(c),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ev));
+    };
+    if (skipTaskbar) send(1, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
+    send(above ? 1 : 0, "_NET_WM_STATE_ABOVE", nullptr);
     xcb_flush(c);
+}
+
+QPoint toScreenPixels(const QWidget* w, QPointF global)
+{
+    // Qt scales coordinates around each screen's top left corner, which it keeps unscaled.
+    const QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen) return global.toPoint();
+    const QPointF origin = screen->geometry().topLeft();
+    return (origin + (global - origin) * screen->devicePixelRatio()).toPoint();
 }
 
 void frameFunctions(QWidget* w)
@@ -112,17 +134,6 @@ bool isMapNotify(const QByteArray& type, void* message, WId id)
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     if ((ev->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
     return reinterpret_cast<xcb_map_notify_event_t*>(ev)->window == xcb_window_t(id);
-}
-
-bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root)
-{
-    if (type != "xcb_generic_event_t" || !message) return false;
-    auto* ev = static_cast<xcb_generic_event_t*>(message);
-    if ((ev->response_type & 0x7f) != XCB_BUTTON_PRESS) return false;
-    auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
-    if (press->event != xcb_window_t(id) || press->detail != XCB_BUTTON_INDEX_1) return false;
-    root = QPoint(press->root_x, press->root_y);
-    return true;
 }
 
 bool startMoveResize(QWidget* w, QPoint root, MoveResize direction)

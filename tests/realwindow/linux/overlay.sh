@@ -1,32 +1,48 @@
 #!/usr/bin/env bash
-# The Linux program on a real X server with a real window manager (Xvfb + openbox), driven with
-# xdotool and checked with screenshots and xprop.
-# Usage: overlay.sh PATH/TO/Trevasc
+# The Linux program on a real X server under a real window manager (Xvfb + openbox, xfwm4, KWin
+# with and without compositing, mutter or marco), driven with xdotool and checked with
+# screenshots, xprop and the pointer's shape.
+# Usage: overlay.sh PATH/TO/Trevasc [WINDOW-MANAGER] [PATH/TO/pointer_shape]
 set -u
-program=${1:?usage: overlay.sh PATH/TO/Trevasc}
+program=${1:?usage: overlay.sh PATH/TO/Trevasc [WINDOW-MANAGER] [PATH/TO/pointer_shape]}
+wm=${2:-openbox}
+pointer_shape=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
 
 failures=0
 require_x_tools
+start_x 1280x800 "$wm"
+echo "# window manager: $wm"
 
-start_x 1280x800
-ground=255,255,255   # the white root beneath the overlay's see-through pixels
+# A solid window beneath everything: compositing window managers paint a desktop of their own,
+# so see-through pixels are compared with this window's colour.
+ground=60,140,90
+display -title ground -geometry +0+0 -size 1200x700 'xc:#3c8c5a' >/dev/null 2>&1 &
+x_pids+=($!)
+wait_for xdotool search --onlyvisible --name '^ground$'
+ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
+wmctrl -i -r "$ground_id" -b add,below
+sleep 0.3
 
 "$program" &
 pid=$!
 x_pids+=($pid)
 main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
 [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-# The overlay centres itself on the screen, over the centred panel: move the panel below it so
-# that only the white root lies beneath the overlay's see-through pixels.
-xdotool windowmove "$main" 0 600
-sleep 0.3
+sleep 0.5
 
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
+# Whether a window is on the screen: some window managers (mutter) keep a hidden window mapped
+# and only mark it hidden.
+shown() {
+  if [ "$(mapped "$1")" = IsViewable ] && ! state "$1" | grep -q _NET_WM_STATE_HIDDEN; then echo shown; else echo hidden; fi
+}
 state() { xprop -id "$1" _NET_WM_STATE; }
 has_state() { state "$1" | grep -q "$2" && echo yes || echo no; }
 client_pos() { window_geometry "$1" | awk '{print $1, $2}'; }
+views() { xdotool search --name '^View$' | sort | tr '\n' ' '; }
+shape_now() { [ -n "$pointer_shape" ] && "$pointer_shape"; }
 # click_client WINDOW X Y: a left click at a point of the window's client area
 click_client() {
   local x y w h
@@ -40,29 +56,91 @@ wait_pos_change() {  # wait_pos_change WINDOW "OLD POS"
     sleep 0.05
   done
 }
+# drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
+drag() {
+  local step
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.05
+  for step in $(seq 1 10); do
+    xdotool mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10))
+    sleep 0.03
+  done
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.3
+}
+# The work area of the screen: "x y w h" (the whole screen where the window manager names none).
+work_area() {
+  xprop -root _NET_WORKAREA | grep -q ' = ' || { xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print 0, 0, w, h}'; return; }
+  xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}'
+}
+read -r wax way waw wah < <(work_area)
 
-# The overlay exists from the start, unmapped and without a taskbar entry of its own.
+# The control panel is centred by its outer size, frame included.
+read -r mx my mw mh < <(window_geometry "$main")
+read -r fl fr ft fb < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+check "the control panel is centred on its first showing" "$((mx - fl)) $((my - ft))" \
+  "$((wax + (waw - mw - fl - fr) / 2)) $((way + (wah - mh - ft - fb) / 2))"
+
+# The overlay exists from the start, unmapped, as one X window that it keeps to the end.
 view=$(xdotool search --name '^View$' | head -n1)
 check "the overlay window exists at start" "$([ -n "$view" ] && echo yes)" yes
 check "the overlay is hidden at start" "$(mapped "$view")" IsUnMapped
+first_views=$(views)
+
+# Below the overlay's place only the ground window, so that see-through pixels show its colour.
+xdotool windowmove "$main" 0 0
+sleep 0.3
 
 # "Show mask window"
 click_client "$main" 60 18
 wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
-sleep 0.3
+sleep 0.5
 read -r vx vy vw vh < <(window_geometry "$view")
-check "the overlay's client size" "$vw x $vh" "305 x 246"
-check "centre pixel in the middle line colour" "$(pixel $((vx + 152)) $((vy + 123)))" 0,0,255
-check "line 1 at 45 degrees in the line colour" "$(pixel $((vx + 200)) $((vy + 171)))" 255,0,0
-check "line 2 at 0 degrees in the line colour" "$(pixel $((vx + 300)) $((vy + 123)))" 255,0,0
-check "grey is see-through" "$(pixel $((vx + 20)) $((vy + 200)))" "$ground"
-check "grey is see-through (top right)" "$(pixel $((vx + 290)) $((vy + 20)))" "$ground"
+check "the overlay's outer width is the image's and two borders" "$vw" 313
+caption=$((vh - 8 - 246))   # the caption bar's height: the rest of the outer height
+check "the caption bar is as low as a tool window's" "$([ $caption -ge 16 ] && [ $caption -le 26 ] && echo yes)" yes
+check "the overlay is centred on its first showing" "$vx $vy" \
+  "$((wax + (waw - vw) / 2)) $((way + (wah - vh) / 2))"
+cx=$((vx + 4)) cy=$((vy + 4 + caption))   # the image's top left on the screen
+check "centre pixel in the middle line colour" "$(pixel $((cx + 152)) $((cy + 123)))" 0,0,255
+check "line 1 at 45 degrees in the line colour" "$(pixel $((cx + 200)) $((cy + 171)))" 255,0,0
+check "line 2 at 0 degrees in the line colour" "$(pixel $((cx + 300)) $((cy + 123)))" 255,0,0
+check "grey shows what lies beneath" "$(pixel $((cx + 20)) $((cy + 200)))" "$ground"
+check "grey shows what lies beneath (top right)" "$(pixel $((cx + 290)) $((cy + 20)))" "$ground"
+check "nothing is dimmed beside the overlay (right)" "$(pixel $((vx + vw + 6)) $((vy + vh / 2)))" "$ground"
+check "nothing is dimmed beside the overlay (below)" "$(pixel $((vx + vw / 2)) $((vy + vh + 6)))" "$ground"
+face=240,240,240
+check "left border shown" "$(pixel $((vx + 2)) $((vy + vh / 2)))" "$face"
+check "right border shown" "$(pixel $((vx + vw - 3)) $((vy + vh / 2)))" "$face"
+check "top border shown" "$(pixel $((vx + vw / 2)) $((vy + 2)))" "$face"
+check "bottom border shown" "$(pixel $((vx + vw / 2)) $((vy + vh - 3)))" "$face"
+title=$(pixel $((vx + vw / 2)) $((vy + 4 + caption / 2)))
+check "caption bar shown" "$([ "$title" != "$ground" ] && [ "$title" != "$face" ] && echo yes)" yes
+side=$((caption - 4))
+box_x=$((vx + vw - 6 - side + side / 2)) box_y=$((vy + 6 + side / 2))   # the close box's middle
+check "the caption bar has a close box" "$([ "$(pixel $box_x $box_y)" != "$title" ] && echo yes)" yes
+check "the caption bar has no other button" "$(pixel $((box_x - side - 2)) $box_y)" "$title"
 
-# Owned tool window: transient for the panel, no taskbar entry.
+# Owned tool window: transient for the panel, no taskbar entry, above the panel.
 check "the overlay is owned by the control panel" \
   "$(xprop -id "$view" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' | xargs printf '%d')" "$main"
 check "the overlay skips the taskbar" "$(has_state "$view" _NET_WM_STATE_SKIP_TASKBAR)" yes
 check "the control panel has a taskbar entry" "$(has_state "$main" _NET_WM_STATE_SKIP_TASKBAR)" no
+above_panel() {
+  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' |
+    awk -v m="$main" -v v="$view" '$1 == m {mi = NR} $1 == v {vi = NR} END {print (vi > mi ? "yes" : "no")}'
+}
+check "the overlay lies above the control panel" "$(above_panel)" yes
+
+# The hand pointer over a line, the arrow over the caption.
+if [ -n "$pointer_shape" ]; then
+  xdotool mousemove $((cx + 250)) $((cy + 123)); sleep 0.2
+  hand=$(shape_now)
+  xdotool mousemove $((vx + 40)) $((vy + 4 + caption / 2)); sleep 0.2
+  arrow=$(shape_now)
+  check "the pointer over a line differs from the one over the caption" "$([ "$hand" != "$arrow" ] && echo yes)" yes
+fi
 
 # Nudges: one pixel each.
 before=$(client_pos "$view")
@@ -75,70 +153,99 @@ click_client "$main" 171 123   # "Down"
 wait_pos_change "$view" "$before"
 check "Down moves the overlay one pixel" "$(client_pos "$view")" "$((bx + 1)) $((by + 1))"
 
-# Drag by a drawn line (line 2, right of the centre).
+# Drags by a line (line 2, right of the centre) and by the caption follow the pointer exactly.
 read -r vx vy vw vh < <(window_geometry "$view")
-xdotool mousemove $((vx + 250)) $((vy + 123)) mousedown 1
-sleep 0.05
-for step in $(seq 1 10); do
-  xdotool mousemove $((vx + 250 + 4 * step)) $((vy + 123 + 3 * step))
-  sleep 0.02
+drag $((vx + 4 + 250)) $((vy + 4 + caption + 123)) 50 40
+check "dragging a line moves the overlay with the pointer" "$(client_pos "$view")" "$((vx + 50)) $((vy + 40))"
+read -r vx vy vw vh < <(window_geometry "$view")
+drag $((vx + 40)) $((vy + 4 + caption / 2)) -60 30
+check "dragging the caption moves the overlay with the pointer" "$(client_pos "$view")" "$((vx - 60)) $((vy + 30))"
+# A short click on a line or the caption leaves no move behind: the pointer then moves alone.
+read -r vx vy vw vh < <(window_geometry "$view")
+for at in "$((vx + 4 + 250)) $((vy + 4 + caption + 123))" "$((vx + 40)) $((vy + 4 + caption / 2))"; do
+  xdotool mousemove $at click 1
+  sleep 0.1
+  xdotool mousemove_relative 50 37
+  sleep 0.2
+  xdotool mousemove_relative 20 10
+  sleep 0.2
 done
-sleep 0.05
-xdotool mouseup 1
-wait_pos_change "$view" "$vx $vy"
-# The move starts at the first motion with the button held: it follows the pointer from there.
-read -r nx ny < <(client_pos "$view")
-check "dragging a line moves the overlay with the pointer" \
-  "$([ $((nx - vx)) -ge 34 ] && [ $((nx - vx)) -le 40 ] && [ $((ny - vy)) -ge 25 ] && [ $((ny - vy)) -le 30 ] && echo yes)" yes
-# A short click on a line leaves no move behind: the pointer then moves alone.
-read -r vx vy vw vh < <(window_geometry "$view")
-xdotool mousemove $((vx + 250)) $((vy + 123)) click 1
-sleep 0.1
-xdotool mousemove $((vx + 300)) $((vy + 160))
-sleep 0.2
-xdotool mousemove $((vx + 320)) $((vy + 170))
-sleep 0.2
-check "a short click on a line does not start a move" "$(client_pos "$view")" "$vx $vy"
-check "the overlay keeps its size when dragged" "$(window_geometry "$view" | awk '{print $3, $4}')" "305 246"
+check "a short click on a line or the caption does not start a move" "$(client_pos "$view")" "$vx $vy"
+check "the overlay keeps its size when dragged" "$(window_geometry "$view" | awk '{print $3, $4}')" "313 $vh"
 
-# Click-through: put a see-through pixel of the overlay over "Stay on top" and click it.
+# Sizing by the right edge and by the bottom right corner re-centres the scene.
+drag $((vx + vw - 2)) $((vy + vh / 2)) 40 0
+read -r vx vy vw vh < <(window_geometry "$view")
+check "the right edge sizes the overlay" "$vw $vh" "353 $((caption + 254))"
+check "the scene is re-centred after sizing by an edge" "$(pixel $((vx + 4 + 172)) $((vy + 4 + caption + 123)))" 0,0,255
+drag $((vx + vw - 2)) $((vy + vh - 2)) 20 30
+read -r vx vy vw vh < <(window_geometry "$view")
+check "the corner sizes the overlay both ways" "$vw $vh" "373 $((caption + 284))"
+check "the scene is re-centred after sizing by a corner" "$(pixel $((vx + 4 + 182)) $((vy + 4 + caption + 138)))" 0,0,255
+# The image is now 365 x 276 with its centre at (182, 138); its pixel (20, 20) is grey.
+
+# Click-through: lay that grey pixel over "Stay on top" and click it.
 read -r px py pw ph < <(window_geometry "$main")
 target_x=$((px + 473)) target_y=$((py + 109))
-xdotool windowmove "$view" $((target_x - 20)) $((target_y - 200))
+xdotool windowmove "$view" 900 50
 sleep 0.3
-read -r vx vy vw vh < <(window_geometry "$view")
-# openbox may place the frame instead of the client: correct by what it did.
-xdotool windowmove "$view" $((2 * (target_x - 20) - vx)) $((2 * (target_y - 200) - vy))
+box_look=$(pixel "$target_x" "$target_y")
+xdotool windowmove "$view" $((target_x - 24)) $((target_y - 24 - caption))
 sleep 0.3
+check "overlay laid over the check box" "$(client_pos "$view")" "$((target_x - 24)) $((target_y - 24 - caption))"
+check "the check box shows through" "$(pixel "$target_x" "$target_y")" "$box_look"
 read -r vx vy vw vh < <(window_geometry "$view")
-check "overlay laid over the check box" "$vx $vy" "$((target_x - 20)) $((target_y - 200))"
-check "the check box shows through" "$(pixel "$target_x" "$target_y")" "$(pixel "$target_x" "$target_y")"
-view_id_before=$view
 xdotool mousemove "$target_x" "$target_y" click 1
 wait_for sh -c "xprop -id $main _NET_WM_STATE | grep -q ABOVE"
 check "a click on grey reaches the window beneath (Stay on top ticked)" "$(has_state "$main" _NET_WM_STATE_ABOVE)" yes
 check "stay on top reaches the overlay" "$(has_state "$view" _NET_WM_STATE_ABOVE)" yes
-check "the overlay keeps its X window" "$(xdotool search --name '^View$' | head -n1)" "$view_id_before"
 check "the overlay did not move" "$(client_pos "$view")" "$vx $vy"
-xdotool windowmove "$view" 600 300
-sleep 0.2
+check "the overlay keeps its X window" "$(views)" "$first_views"
+if [ -n "$pointer_shape" ]; then
+  # Line 1 passes the image's pixel (64, 20), near the check box.
+  xdotool mousemove $((vx + 4 + 64)) $((vy + 4 + caption + 20)); sleep 0.2
+  check "the hand pointer over a line stays" "$(shape_now)" "$hand"
+fi
+xdotool mousemove "$target_x" "$target_y" click 1
+wait_for sh -c "! xprop -id $main _NET_WM_STATE | grep -q ABOVE"
+check "Stay on top unticked through the grey" "$(has_state "$main" _NET_WM_STATE_ABOVE)" no
+check "the overlay leaves the topmost band" "$(has_state "$view" _NET_WM_STATE_ABOVE)" no
+check "the overlay still keeps its X window" "$(views)" "$first_views"
+xdotool windowmove "$view" 600 200
+sleep 0.3
 
 # Minimising the panel hides the overlay; restoring brings both back.
 xdotool windowminimize "$main"
-wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
-check "a minimised panel hides the overlay" "$(mapped "$view")" IsUnMapped
+for i in $(seq 100); do [ "$(shown "$view")" = hidden ] && break; sleep 0.05; done
+sleep 0.3
+check "a minimised panel hides the overlay" "$(shown "$view")" hidden
+check "the hidden overlay is gone from the screen" "$(pixel 602 300)" "$ground"
 xdotool windowactivate "$main" 2>/dev/null
-wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
-check "restoring the panel brings the overlay back" "$(mapped "$view")" IsViewable
-sleep 0.2
+for i in $(seq 100); do [ "$(shown "$view")" = shown ] && break; sleep 0.05; done
+sleep 0.3
+check "restoring the panel brings the overlay back" "$(shown "$view")" shown
+check "the overlay is on the screen again" "$(pixel 602 300)" "$face"
 check "the overlay still skips the taskbar" "$(has_state "$view" _NET_WM_STATE_SKIP_TASKBAR)" yes
+check "the overlay is back at its place" "$(client_pos "$view")" "600 200"
 
-# The overlay's close box only hides it.
+# The close box only hides the overlay; "Show mask window" brings it back at the same place.
+read -r vx vy vw vh < <(window_geometry "$view")
+xdotool mousemove $((vx + vw - 6 - side + side / 2)) $((vy + 6 + side / 2)) click 1
+wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
+check "the close box hides the overlay" "$(mapped "$view")" IsUnMapped
+check "the close box leaves the program running" "$(kill -0 $pid 2>/dev/null && echo running)" running
+click_client "$main" 60 18
+wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
+sleep 0.3
+check "shown again at its last place" "$(client_pos "$view")" "$vx $vy"
+
+# Alt+F4 on the overlay only hides it too.
 xdotool windowactivate --sync "$view" 2>/dev/null
 xdotool key alt+F4
 wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
-check "closing the overlay hides it" "$(mapped "$view")" IsUnMapped
-check "closing the overlay leaves the program running" "$(kill -0 $pid 2>/dev/null && echo running)" running
+check "Alt+F4 hides the overlay" "$(mapped "$view")" IsUnMapped
+check "Alt+F4 on the overlay leaves the program running" "$(kill -0 $pid 2>/dev/null && echo running)" running
+check "the overlay kept one X window throughout" "$(views)" "$first_views"
 
 # Alt+E ends the program with exit code 0.
 xdotool windowactivate --sync "$main" 2>/dev/null
@@ -151,8 +258,7 @@ done
 check "Alt+E ends the program with exit code 0" "$code" 0
 
 if [ $failures -ne 0 ]; then
-  shot "${TMPDIR:-/tmp}/trevasc-overlay-failure.png" 2>/dev/null
-  echo "$failures check(s) failed"
+  echo "$failures check(s) failed under $wm"
   exit 1
 fi
-echo "all checks passed"
+echo "all checks passed under $wm"

@@ -49,7 +49,11 @@ start_wm() {
   x_pids+=($!)
   local i
   for i in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { sleep 0.5; return 0; }
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      # mutter fades the screen in after it has taken it.
+      [ "$wm" = mutter ] && sleep 2 || sleep 0.5
+      return 0
+    fi
     sleep 0.05
   done
   echo "FAIL: $wm did not start"; cat "$x_tmp/wm.log"; exit 1
@@ -110,13 +114,16 @@ check() {
   else
     echo "FAIL - $1: got '$2', expected '$3'"
     failures=$((failures + 1))
+    # What the screen showed at the first failure.
+    [ $failures -eq 1 ] && shot "${TMPDIR:-/tmp}/trevasc-realwindow-failure-$$.png" 2>/dev/null &&
+      echo "     screenshot: ${TMPDIR:-/tmp}/trevasc-realwindow-failure-$$.png"
   fi
 }
 
 # The X tools the real-window tests drive and read the screen with.
 require_x_tools() {
   local tool
-  for tool in xdotool xprop xwininfo import openbox; do
+  for tool in xdotool xprop xwininfo import display wmctrl dbus-daemon; do
     command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
   done
 }
