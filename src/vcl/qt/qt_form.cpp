@@ -225,28 +225,32 @@ void FormWidget::startMoveOrResize(FrameHit what)
         win->startSystemResize(edges);
 }
 
-bool FormWidget::framed() const
-{
-    // A window with a frame of its own has its outer geometry from the start.
-    return ownFrame_ || (isVisible() && (mapped_ || !x11::available()));
-}
-
 QMargins FormWidget::frameMargins() const
 {
     if (ownFrame_) return {};
-    if (framed() && windowHandle()) return windowHandle()->frameMargins();
-    if (marginsKnown_) return lastMargins_;
-    // Not framed yet: the owner's frame is the best guess (the window manager decorates both).
-    if (auto* owner = dynamic_cast<FormWidget*>(owner_.data())) {
-        if (owner->framed() || owner->marginsKnown_) return owner->frameMargins();
+    if (x11::available()) {
+        // The frame as the window manager announces it, in Qt's (possibly scaled) pixels.
+        const qreal ratio = devicePixelRatioF();
+        const QMargins& m = wmExtents_;
+        return QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
+                        qRound(m.bottom() / ratio));
     }
-    return {};
+    return isVisible() && windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void FormWidget::readFrameExtents(bool ask)
+{
+    if (ownFrame_) return;
+    if (auto m = x11::frameExtents(this, ask)) {
+        wmExtents_ = *m;
+        wmExtentsKnown_ = true;
+    }
 }
 
 QPoint FormWidget::outerPos() const
 {
-    if (framed() && !correctPlacement_) return frameGeometry().topLeft();
-    return outerPos_;
+    const QMargins m = frameMargins();
+    return geometry().topLeft() - QPoint(m.left(), m.top());
 }
 
 QSize FormWidget::outerSize() const
@@ -257,18 +261,9 @@ QSize FormWidget::outerSize() const
 
 void FormWidget::setOuterPos(QPoint pos)
 {
-    outerPos_ = pos;
-    if (framed() && !correctPlacement_) {
-        move(pos);  // once framed, move() places the frame
-        return;
-    }
-    applyClientPos();
-}
-
-void FormWidget::applyClientPos()
-{
+    // Qt places the client area (its windows have static gravity); the frame goes around it.
     const QMargins m = frameMargins();
-    setGeometry(QRect(outerPos_ + QPoint(m.left(), m.top()), size()));
+    setGeometry(QRect(pos + QPoint(m.left(), m.top()), size()));
 }
 
 void FormWidget::placeFirstTime()
@@ -276,10 +271,11 @@ void FormWidget::placeFirstTime()
     QWidget* active = QApplication::activeWindow();
     QScreen* screen = screenOf(active ? active : owner_.data());
     centreArea_ = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    outerPos_ = centredIn(centreArea_);
-    applyClientPos();
-    // The window manager's frame is only guessed until it has framed the window.
-    correctPlacement_ = !ownFrame_ && x11::available();
+    // The window manager tells the frame it will add before the window is mapped; one that does
+    // not know the request gets the window re-centred once it is framed.
+    readFrameExtents(true);
+    correctPlacement_ = !ownFrame_ && x11::available() && !wmExtentsKnown_;
+    setOuterPos(centredIn(centreArea_));
 }
 
 QPoint FormWidget::centredIn(const QRect& area) const
@@ -303,17 +299,17 @@ void FormWidget::showForm()
     } else {
         // Follow the active window to its monitor, at the same offset from the monitor's corner.
         QWidget* active = QApplication::activeWindow();
-        QScreen* here = QGuiApplication::screenAt(outerPos_ + QPoint(1, 1));
+        const QPoint at = outerPos();
+        QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1));
         QScreen* there = active ? active->screen() : nullptr;
         if (here && there && here != there) {
             const QRect from = here->geometry(), to = there->geometry();
             const QSize outer = outerSize();
-            QPoint p = to.topLeft() + (outerPos_ - from.topLeft());
+            QPoint p = to.topLeft() + (at - from.topLeft());
             p.setX(std::min(p.x(), to.right() + 1 - outer.width()));
             p.setY(std::min(p.y(), to.bottom() + 1 - outer.height()));
-            outerPos_ = p;
+            setOuterPos(p);
         }
-        applyClientPos();
     }
     show();
     raise();
@@ -323,14 +319,7 @@ void FormWidget::showForm()
 
 void FormWidget::hideForm()
 {
-    if (!isVisible()) return;
-    if (framed()) {
-        if (!correctPlacement_) outerPos_ = frameGeometry().topLeft();
-        lastMargins_ = frameMargins();
-        marginsKnown_ = true;
-    }
-    mapped_ = false;
-    hide();
+    if (isVisible()) hide();
 }
 
 void FormWidget::setStayOnTop(bool on)
@@ -356,17 +345,13 @@ void FormWidget::setStayOnTop(bool on)
 void FormWidget::afterMapped()
 {
     if (!isVisible()) return;
-    mapped_ = true;
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    lastMargins_ = m;
-    marginsKnown_ = true;
+    readFrameExtents(false);
     // Window managers may drop the states of a window that was withdrawn: ask again.
     if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
     if (!ownFrame_) x11::frameFunctions(this);
-    if (correctPlacement_) {
+    if (correctPlacement_ && wmExtentsKnown_) {
         correctPlacement_ = false;
-        outerPos_ = centredIn(centreArea_);
-        if (frameGeometry().topLeft() != outerPos_) move(outerPos_);
+        setOuterPos(centredIn(centreArea_));
     }
 }
 
@@ -493,6 +478,17 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* event)
     if (onCloseBox) close();
 }
 
+void FormWidget::keyPressEvent(QKeyEvent* event)
+{
+    // Alt+F4 closes the focused window; a window manager that let the key through to this
+    // window left it to the window, which acts as its own frame's close box.
+    if (ownFrame_ && event->key() == Qt::Key_F4 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        form_.NativeCloseRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void FormWidget::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
@@ -504,12 +500,6 @@ void FormWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (ownFrame_ && event->type() == QEvent::ActivationChange) update(captionRect());
-}
-
-void FormWidget::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (framed() && !correctPlacement_) outerPos_ = frameGeometry().topLeft();
 }
 
 bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* result)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 namespace vcl::qt {
 
 QColor toQColor(TColor c);
@@ -66,6 +68,10 @@ void writeStateBeforeMap(QWidget* window, bool skipTaskbar, bool above);
 void requestState(QWidget* window, bool skipTaskbar, bool above);
 // A position on the screen in Qt's (possibly scaled) coordinates, in the screen's own pixels.
 QPoint toScreenPixels(const QWidget* window, QPointF global);
+// The sizes of the window manager's frame around the window, in screen pixels, as the window
+// manager announces them; with `ask`, asked for first (also before the window is first mapped)
+// and waited for a moment. Empty when unknown.
+std::optional<QMargins> frameExtents(QWidget* window, bool ask);
 // The frame's buttons and functions of a window that the window manager frames: it cannot be
 // sized by its border and keeps minimise and maximise.
 void frameFunctions(QWidget* window);

@@ -92,17 +92,16 @@ public:
     void disarmSystemMove() { armed_ = FrameHit::None; }
     bool systemMoveArmed() const { return armed_ != FrameHit::None; }
 
-    // Outer position, kept while the window is hidden and applied when it is shown.
+    // Outer position, the window manager's frame included.
     QPoint outerPos() const;
     void setOuterPos(QPoint pos);
     QSize outerSize() const;
     void showForm();
     void hideForm();
     void setStayOnTop(bool on);
-    // Frame sizes that the window manager adds (known once framed, else estimated; none around
-    // a window with a frame of its own).
+    // Frame sizes that the window manager adds, in Qt's pixels (none around a window with a
+    // frame of its own).
     QMargins frameMargins() const;
-    bool framed() const;
     void setTabOrder(const std::vector<QWidget*>& order);
     // Keyboard handling of the form (mnemonics, Enter on buttons) for one of its controls.
     void watch(QWidget* control);
@@ -120,12 +119,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
@@ -135,7 +134,7 @@ protected:
 private:
     void placeFirstTime();
     QPoint centredIn(const QRect& area) const;
-    void applyClientPos();
+    void readFrameExtents(bool ask);
     void afterMapped();
     void startMoveOrResize(FrameHit what);
     QRect clientRect() const;
@@ -151,7 +150,6 @@ private:
     QRgb key_ = 0;
     bool centre_ = false;
     bool everShown_ = false;
-    bool mapped_ = false;
     bool correctPlacement_ = false;
     bool shapeDirty_ = false;
     // The move or resize that the next motion with the left button held starts.
@@ -161,10 +159,10 @@ private:
     bool stayOnTop_ = false;
     FrameHit pressedOn_ = FrameHit::None;
     FrameHit hover_ = FrameHit::None;
-    QPoint outerPos_;
     QRect centreArea_;
-    QMargins lastMargins_;
-    bool marginsKnown_ = false;
+    // The window manager's frame, in screen pixels, as it last announced it.
+    QMargins wmExtents_;
+    bool wmExtentsKnown_ = false;
     QSize lastClientSize_;
     std::vector<QPointer<QWidget>> tabOrder_;
 };

@@ -9,7 +9,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace vcl::qt::x11 {
@@ -126,6 +128,43 @@ void frameFunctions(QWidget* w)
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
     xcb_flush(c);
+}
+
+std::optional<QMargins> frameExtents(QWidget* w, bool ask)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return std::nullopt;
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    auto read = [&]() -> std::optional<QMargins> {
+        auto cookie = xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        if (!reply) return std::nullopt;
+        std::optional<QMargins> m;
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
+        }
+        std::free(reply);
+        return m;
+    };
+    if (!ask) return read();
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    // The answer is a property on the window; a window manager that does not know the request
+    // leaves it unset, and then the frame is taken from the mapped window later.
+    for (int i = 0; i < 50; ++i) {
+        if (auto m = read()) return m;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    return std::nullopt;
 }
 
 bool isMapNotify(const QByteArray& type, void* message, WId id)

@@ -239,8 +239,11 @@ wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
 sleep 0.3
 check "shown again at its last place" "$(client_pos "$view")" "$vx $vy"
 
-# Alt+F4 on the overlay only hides it too.
-xdotool windowactivate --sync "$view" 2>/dev/null
+# Alt+F4 on the overlay only hides it too (a click on its caption gives it the focus first).
+read -r vx vy vw vh < <(window_geometry "$view")
+xdotool mousemove $((vx + 40)) $((vy + 4 + caption / 2)) click 1
+wait_for sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf '0x%x' "$view")"
+sleep 0.3
 xdotool key alt+F4
 wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
 check "Alt+F4 hides the overlay" "$(mapped "$view")" IsUnMapped
