@@ -1,0 +1,22 @@
+# The program icon: one SVG in the tree, rendered at build time into the PNG sizes that the Linux
+# program embeds, the hicolor theme receives and the Windows icon is assembled from.
+include_guard(GLOBAL)
+find_program(TREVASC_RSVG_CONVERT rsvg-convert REQUIRED)
+
+set(TREVASC_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/icon/trevasc.svg)
+set(TREVASC_ICON_SIZES 16 24 32 48 256)
+set(TREVASC_ICON_DIR ${PROJECT_BINARY_DIR}/icon)
+set(TREVASC_ICON_PNGS "")
+foreach(size ${TREVASC_ICON_SIZES})
+  set(png ${TREVASC_ICON_DIR}/trevasc-${size}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TREVASC_ICON_DIR}
+    COMMAND ${TREVASC_RSVG_CONVERT} --width ${size} --height ${size} --format png
+            --output ${png} ${TREVASC_ICON_SVG}
+    DEPENDS ${TREVASC_ICON_SVG}
+    VERBATIM)
+  list(APPEND TREVASC_ICON_PNGS ${png})
+endforeach()
+# Custom command outputs are seen only in this folder: the folders that use the pictures depend
+# on this target.
+add_custom_target(trevasc_icon_pngs DEPENDS ${TREVASC_ICON_PNGS})
