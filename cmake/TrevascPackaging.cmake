@@ -125,8 +125,9 @@ else()
               -DVERSION=${TREVASC_VERSION} -DVERSION4=${PROJECT_VERSION} -DID=${TREVASC_ID}
               "-DPUBLISHER=${TREVASC_PUBLISHER}" -DHOMEPAGE=${TREVASC_HOMEPAGE}
               -DGUIDE=${TREVASC_GUIDE_URL} -DEXE=$<TARGET_FILE:Trevasc> -DFILES=${gen}
+              -DICON=${TREVASC_ICON_ICO}
               -DOUTFILE=${TREVASC_SETUP} ${nsi}
-      DEPENDS ${nsi} Trevasc ${TREVASC_WINDOWS_FILES}
+      DEPENDS ${nsi} Trevasc ${TREVASC_WINDOWS_FILES} ${TREVASC_ICON_ICO}
       COMMENT "Building the installer ${TREVASC_SETUP}"
       VERBATIM)
     add_custom_target(trevasc_installer ALL DEPENDS ${TREVASC_SETUP})

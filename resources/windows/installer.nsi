@@ -1,6 +1,7 @@
 ; The Windows installer: per user, no administrator rights, a Start-menu shortcut, an entry in
 ; the list of installed programs and an uninstaller that removes all of it.
-; makensis gets VERSION, VERSION4, ID, PUBLISHER, HOMEPAGE, GUIDE, EXE, FILES and OUTFILE with -D.
+; makensis gets VERSION, VERSION4, ID, PUBLISHER, HOMEPAGE, GUIDE, EXE, FILES, ICON and OUTFILE
+; with -D.
 ; A 64-bit installer for the 64-bit program (it also runs where no 32-bit layer is installed).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -12,6 +13,7 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${ID}"
 
 Name "Trevasc ${VERSION}"
+BrandingText "Trevasc ${VERSION}"
 OutFile "${OUTFILE}"
 ; The per-user programs folder (what Windows itself uses for per-user installs).
 InstallDir "$LOCALAPPDATA\Programs\Trevasc"
@@ -25,10 +27,9 @@ VIAddVersionKey /LANG=1033 "FileDescription" "Trevasc ${VERSION} setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}, MIT licence"
 
-!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
+!define MUI_ICON "${ICON}"
 !define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Trevasc.exe"
-!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${FILES}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
