@@ -21,7 +21,6 @@ set(CPACK_PACKAGE_VERSION ${TREVASC_VERSION})
 set(CPACK_PACKAGE_VENDOR ${TREVASC_PUBLISHER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${TREVASC_SUMMARY})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TREVASC_HOMEPAGE})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -82,31 +81,29 @@ if(NOT WIN32)
   # Libraries from the binary; the font that the program loads by path beside them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wine)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A diffraction focusing mask turns a star into two crossing spikes with a\n"
     "third spike between them. Trevasc lays a see-through window with adjustable\n"
     "lines over the camera picture that a capture program shows: turn line 1 and\n"
     "line 2 onto the crossing spikes and turn the focuser until the third spike\n"
     "sits on the focus line, their bisector.")
-  string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Resolve every symbol at start-up, as Debian's hardened builds do.
   target_link_options(Trevasc PRIVATE LINKER:-z,relro,-z,now)
 else()
   # ---- Windows: the exe, the README as text, the licence and the third-party notices ----
-  set(gen ${TREVASC_PACKAGING_DIR})
-  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
-  string(REPLACE "\n" "\r\n" readme "${readme}")
-  file(WRITE ${gen}/README.txt "${readme}")
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-  string(REPLACE "\n" "\r\n" licence "${licence}")
-  file(WRITE ${gen}/LICENSE.txt "${licence}")
-  file(READ ${TREVASC_WINDOWS_RESOURCES}/THIRD-PARTY-NOTICES.txt notices)
-  string(REPLACE "\n" "\r\n" notices "${notices}")
-  file(WRITE ${gen}/THIRD-PARTY-NOTICES.txt "${notices}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md
-    ${PROJECT_SOURCE_DIR}/LICENSE ${TREVASC_WINDOWS_RESOURCES}/THIRD-PARTY-NOTICES.txt)
-  set(TREVASC_WINDOWS_FILES ${gen}/README.txt ${gen}/LICENSE.txt ${gen}/THIRD-PARTY-NOTICES.txt)
+  # Text files with Windows line ends, as Notepad of older Windows needs them.
+  set(TREVASC_WINDOWS_FILES "")
+  foreach(source README.md LICENSE resources/windows/THIRD-PARTY-NOTICES.txt)
+    get_filename_component(name ${source} NAME_WE)
+    set(text ${TREVASC_PACKAGING_DIR}/${name}.txt)
+    add_custom_command(OUTPUT ${text}
+      COMMAND sh -c "sed 's/$/\\r/' \"$0\" >\"$1\"" ${PROJECT_SOURCE_DIR}/${source} ${text}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      VERBATIM)
+    list(APPEND TREVASC_WINDOWS_FILES ${text})
+  endforeach()
+  add_custom_target(trevasc_windows_texts ALL DEPENDS ${TREVASC_WINDOWS_FILES})
 
   install(TARGETS Trevasc RUNTIME DESTINATION .)
   install(FILES ${TREVASC_WINDOWS_FILES} DESTINATION .)
@@ -124,7 +121,7 @@ else()
       COMMAND ${TREVASC_MAKENSIS} -V2 -INPUTCHARSET UTF8
               -DVERSION=${TREVASC_VERSION} -DVERSION4=${PROJECT_VERSION} -DID=${TREVASC_ID}
               "-DPUBLISHER=${TREVASC_PUBLISHER}" -DHOMEPAGE=${TREVASC_HOMEPAGE}
-              -DGUIDE=${TREVASC_GUIDE_URL} -DEXE=$<TARGET_FILE:Trevasc> -DFILES=${gen}
+              -DGUIDE=${TREVASC_GUIDE_URL} -DEXE=$<TARGET_FILE:Trevasc> -DFILES=${TREVASC_PACKAGING_DIR}
               -DICON=${TREVASC_ICON_ICO}
               -DOUTFILE=${TREVASC_SETUP} ${nsi}
       DEPENDS ${nsi} Trevasc ${TREVASC_WINDOWS_FILES} ${TREVASC_ICON_ICO}
