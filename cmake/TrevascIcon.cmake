@@ -1,0 +1,34 @@
+# The program icon: one SVG in the tree, rendered at build time into the PNG sizes that the Linux
+# program embeds, the hicolor theme receives and the Windows icon (the program's and the
+# installer's) is assembled from.
+include_guard(GLOBAL)
+find_program(TREVASC_RSVG_CONVERT rsvg-convert REQUIRED)
+
+set(TREVASC_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/icon/trevasc.svg)
+set(TREVASC_ICON_SIZES 16 24 32 48 256)
+set(TREVASC_ICON_DIR ${PROJECT_BINARY_DIR}/icon)
+set(TREVASC_ICON_PNGS "")
+foreach(size ${TREVASC_ICON_SIZES})
+  set(png ${TREVASC_ICON_DIR}/trevasc-${size}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TREVASC_ICON_DIR}
+    COMMAND ${TREVASC_RSVG_CONVERT} --width ${size} --height ${size} --format png
+            --output ${png} ${TREVASC_ICON_SVG}
+    DEPENDS ${TREVASC_ICON_SVG}
+    VERBATIM)
+  list(APPEND TREVASC_ICON_PNGS ${png})
+endforeach()
+set(TREVASC_ICON_FILES ${TREVASC_ICON_PNGS})
+if(WIN32)
+  set(TREVASC_ICON_ICO ${TREVASC_ICON_DIR}/Trevasc.ico)
+  set(make_icon ${PROJECT_SOURCE_DIR}/resources/windows/make-icon.sh)
+  add_custom_command(OUTPUT ${TREVASC_ICON_ICO}
+    COMMAND sh ${make_icon} ${TREVASC_ICON_ICO} ${TREVASC_ICON_PNGS}
+    DEPENDS ${make_icon} ${TREVASC_ICON_PNGS}
+    COMMENT "Building the program icon"
+    VERBATIM)
+  list(APPEND TREVASC_ICON_FILES ${TREVASC_ICON_ICO})
+endif()
+# Custom command outputs are seen only in this folder: the folders that use the pictures depend
+# on this target.
+add_custom_target(trevasc_icon_pngs DEPENDS ${TREVASC_ICON_FILES})

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary DESTDIR under a prefix of its own: the file list, the desktop
+# entry and the AppStream metadata validated, and the installed program started on Xvfb.
+# Usage: linux_install.sh BUILD_DIR EXPECTED_FILES
+set -u
+build=${1:?usage: linux_install.sh BUILD_DIR EXPECTED_FILES}
+expected=${2:?usage: linux_install.sh BUILD_DIR EXPECTED_FILES}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../realwindow/linux/xsession.sh"
+require_x_tools
+failures=0
+for tool in desktop-file-validate appstreamcli; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
+done
+
+dest=$(mktemp -d)
+trap 'stop_x; rm -rf "$dest"' EXIT
+prefix=/usr/local
+DESTDIR=$dest cmake --install "$build" --prefix "$prefix" --strip >"$dest.log" 2>&1 ||
+  { cat "$dest.log"; rm -f "$dest.log"; echo "FAIL: cmake --install"; exit 1; }
+rm -f "$dest.log"
+root=$dest$prefix
+
+check "only the prefix is written" "$(cd "$dest" && find . -mindepth 1 -maxdepth 3 -type d | sort | tr '\n' ' ')" \
+  "./usr ./usr/local ./usr/local/bin ./usr/local/share "
+check "installed files" "$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)" \
+  "$(grep -v '^#' "$expected" | sort)"
+check "the program is executable" "$([ -x "$root/bin/trevasc" ] && echo yes)" yes
+
+desktop=$root/share/applications/org.trevasc.Trevasc.desktop
+metainfo=$root/share/metainfo/org.trevasc.Trevasc.metainfo.xml
+check "desktop-file-validate says nothing" "$(desktop-file-validate "$desktop" 2>&1)" ""
+# The one pedantic note allowed: the id has capitals. It is the Windows version record's
+# ProgramID and the desktop entry's name, which keep the program's own spelling.
+issues() { grep -E '^ *[EWIP]: ' | grep -v ': cid-contains-uppercase-letter org\.trevasc\.Trevasc$'; }
+out=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1)
+check "appstreamcli validate --pedantic" "$?:$(issues <<<"$out")" "0:"
+# The installed tree as a software centre reads it: metadata, desktop entry and icon together.
+out=$(appstreamcli validate-tree --pedantic --no-net --no-color "$root" 2>&1)
+check "appstreamcli validate-tree --pedantic" "$?:$(issues <<<"$out")" "0:"
+check "the icon sizes are PNGs of their size" \
+  "$(for d in "$root"/share/icons/hicolor/*x*/apps; do identify -format '%wx%h ' "$d/org.trevasc.Trevasc.png"; done)" \
+  "16x16 24x24 256x256 32x32 48x48 "
+
+# The installed program on a real X server: the control panel appears, the window manager can
+# match it to its desktop entry, it carries the icon, and Alt+E ends it with exit code 0.
+start_x 1280x800
+"$root/bin/trevasc" &
+pid=$!
+x_pids+=($pid)
+main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
+[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
+check "the window's class is the desktop entry's StartupWMClass" \
+  "$(xprop -id "$main" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')" "$(sed -n 's/^StartupWMClass=//p' "$desktop")"
+# Qt hands the window manager the sizes up to 48 px.
+check "the window carries the icon" \
+  "$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')" \
+  "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) "
+xdotool windowactivate --sync "$main" 2>/dev/null
+xdotool key alt+e
+code=timeout
+for i in $(seq 100); do
+  if ! kill -0 $pid 2>/dev/null; then wait $pid; code=$?; break; fi
+  sleep 0.05
+done
+check "Alt+E ends the installed program with exit code 0" "$code" 0
+
+[ $failures -eq 0 ] && echo "all checks passed" || echo "$failures check(s) failed"
+[ $failures -eq 0 ]
