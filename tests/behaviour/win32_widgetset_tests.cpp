@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 using namespace vcl;
@@ -223,6 +224,33 @@ TEST_F(Win32Forms, LabelsLetThePointerThroughToTheFormAndGrowWithTheirText)
     GetWindowRect(hwndOf(*Frmmain->Label1), &wrapped);
     EXPECT_EQ(wrapped.right - wrapped.left, 68);
     EXPECT_GE(wrapped.bottom - wrapped.top, 2 * 12);
+}
+
+TEST_F(Win32Forms, LabelsLieBeneathEveryOtherControlWhateverTheOrderOfCreation)
+{
+    // The layout makes its labels first; these come after every control of the layout.
+    Frmmain->Create<TLabel>()->Name = "LateLabel";
+    Frmmain->Create<TButton>()->Name = "LateButton";
+    Frmmain->Create<TLabel>()->Name = "LastLabel";
+    std::map<HWND, const TControl*> controls;
+    for (const auto& component : Frmmain->Components())
+        if (auto* c = dynamic_cast<const TControl*>(component.get())) controls[hwndOf(*c)] = c;
+
+    // From the top of the window order down: once the first label is passed, only labels follow.
+    std::string topLabel;
+    std::size_t seen = 0;
+    for (HWND h = GetWindow(hwndOf(*Frmmain), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        auto it = controls.find(h);
+        if (it == controls.end()) continue;
+        ++seen;
+        if (dynamic_cast<const TLabel*>(it->second)) {
+            if (topLabel.empty()) topLabel = it->second->Name;
+        } else {
+            EXPECT_EQ(topLabel, "") << it->second->Name << " lies beneath a label";
+        }
+    }
+    EXPECT_EQ(seen, controls.size());
+    EXPECT_NE(topLabel, "");
 }
 
 }  // namespace

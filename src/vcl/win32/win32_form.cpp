@@ -273,6 +273,24 @@ void Win32Form::startSystemMove()
 }
 
 void Win32Form::addControl(ControlBase* control, HWND hwnd) { controls_[hwnd] = control; }
+
+void Win32Form::stackNewControl(ControlBase& control)
+{
+    // The system puts each new child beneath its siblings, so a label made before a list would
+    // paint over it.
+    HWND after = HWND_BOTTOM;
+    if (!control.isLabel()) {
+        after = HWND_TOP;
+        for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (c == control.hwnd()) continue;
+            const ControlBase* other = this->control(c);
+            if (other && other->isLabel()) break;
+            after = c;
+        }
+    }
+    SetWindowPos(control.hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void Win32Form::removeControl(HWND hwnd)
 {
     controls_.erase(hwnd);

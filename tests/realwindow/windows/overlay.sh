@@ -92,6 +92,13 @@ read -r fx fy fw fh < <(geometry "$view")
 check "overlay frame is wider than the client by equal borders" "$(( (fw - 305) % 2 ))" "0"
 read -r vx vy vw vh < <(view_client)
 
+# No label covers a control: the lists' white faces beside "300" and "1", whose labels reach
+# into them in this font, and the middle colour panel's blue beside the label "Middle line color".
+read -r mx my mw mh < <(geometry "$main")
+check "the radius list shows its face where its label reaches" "$(pixel $((mx + 374)) $((my + 19)))" "255,255,255"
+check "the thickness list shows its face where its label reaches" "$(pixel $((mx + 233)) $((my + 19)))" "255,255,255"
+check "the middle colour panel shows its colour beside its label" "$(pixel $((mx + 404)) $((my + 109)))" "0,0,255"
+
 # Default scene: centre (152, 123), line 1 at 45 degrees, line 2 at 0, middle line blue.
 check "centre pixel is the middle line colour" "$(pixel $((vx + 152)) $((vy + 123)))" "0,0,255"
 check "line 1 is red" "$(pixel $((vx + 200)) $((vy + 171)))" "255,0,0"
