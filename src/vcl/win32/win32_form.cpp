@@ -42,6 +42,13 @@ HMONITOR activeMonitor()
     return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
 }
 
+// The button state now, not as of the message being handled. The physical buttons are read:
+// with swapped buttons the logical left one is the physical right one.
+bool leftButtonHeld()
+{
+    return GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) < 0;
+}
+
 bool isButtonLike(HWND hwnd)
 {
     wchar_t cls[16] = {};
@@ -269,6 +276,10 @@ void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
 void Win32Form::startSystemMove()
 {
     ::ReleaseCapture();
+    // After a very short click the button is up before the handler runs. The move would then
+    // wait for a release that has passed: under Wine the window manager keeps moving the window
+    // with the pointer until the next click. Without a held button the move is over at once.
+    if (!leftButtonHeld()) return;
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 

@@ -137,6 +137,18 @@ read -r dx dy dw dh < <(view_client)
 check "dragging a line moves the overlay" "$((dx - vx)) $((dy - vy))" "40 30"
 check "the drag keeps the drawing" "$(pixel $((dx + 152)) $((dy + 123)))" "0,0,255"
 
+# A back-to-back press and release on a line is over at once: the overlay does not follow the
+# pointer afterwards. (Escape ends a move that did stick, so that the checks below can run.)
+read -r vx vy vw vh < <(view_client)
+xdotool mousemove $((vx + 300)) $((vy + 123)) sleep 0.3 mousedown 1 mouseup 1
+sleep 0.3
+for s in 10 20 30 40; do xdotool mousemove $((vx + 300 + s)) $((vy + 123 + s)) sleep 0.05; done
+sleep 0.5
+read -r sx sy sw sh < <(view_client)
+check "a very short click on a line leaves no move behind" "$((sx - vx)) $((sy - vy))" "0 0"
+xdotool key Escape
+sleep 0.3
+
 # Minimising the panel hides the overlay; restoring brings both back.
 xdotool windowminimize "$main"
 sleep 0.8
