@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 
 using namespace vcl;
@@ -223,6 +225,93 @@ TEST_F(Win32Forms, LabelsLetThePointerThroughToTheFormAndGrowWithTheirText)
     GetWindowRect(hwndOf(*Frmmain->Label1), &wrapped);
     EXPECT_EQ(wrapped.right - wrapped.left, 68);
     EXPECT_GE(wrapped.bottom - wrapped.top, 2 * 12);
+}
+
+TEST_F(Win32Forms, LabelsLieBeneathEveryOtherControlWhateverTheOrderOfCreation)
+{
+    // The layout makes its labels first; these come after every control of the layout.
+    Frmmain->Create<TLabel>()->Name = "LateLabel";
+    Frmmain->Create<TButton>()->Name = "LateButton";
+    Frmmain->Create<TLabel>()->Name = "LastLabel";
+    std::map<HWND, const TControl*> controls;
+    for (const auto& component : Frmmain->Components())
+        if (auto* c = dynamic_cast<const TControl*>(component.get())) controls[hwndOf(*c)] = c;
+
+    // From the top of the window order down: once the first label is passed, only labels follow.
+    std::string topLabel;
+    std::size_t seen = 0;
+    for (HWND h = GetWindow(hwndOf(*Frmmain), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        auto it = controls.find(h);
+        if (it == controls.end()) continue;
+        ++seen;
+        if (dynamic_cast<const TLabel*>(it->second)) {
+            if (topLabel.empty()) topLabel = it->second->Name;
+        } else {
+            EXPECT_EQ(topLabel, "") << it->second->Name << " lies beneath a label";
+        }
+    }
+    EXPECT_EQ(seen, controls.size());
+    EXPECT_NE(topLabel, "");
+}
+
+// Whether each window took input while the last dialog ran its loop (read from inside it).
+struct DuringDialog {
+    bool seen = false, mainEnabled = true, viewEnabled = true;
+} gDuring;
+HWND gMain = nullptr, gView = nullptr;
+
+LRESULT CALLBACK readEnabledInsideDialog(int code, WPARAM wp, LPARAM lp)
+{
+    auto* m = reinterpret_cast<CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->message == WM_INITDIALOG) {
+        SetTimer(m->hwnd, 1, 10, [](HWND dialog, UINT, UINT_PTR id, DWORD) {
+            KillTimer(dialog, id);
+            gDuring = {true, IsWindowEnabled(gMain) != FALSE, IsWindowEnabled(gView) != FALSE};
+            // The colour dialog (it has a red field) is cancelled, the error box confirmed.
+            const int button = GetDlgItem(dialog, 706) ? IDCANCEL : IDOK;
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+        });
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(Win32Forms, ColourDialogAndErrorBoxKeepInputFromBothWindowsAndGiveBackWhatWasEnabled)
+{
+    showMask();
+    gMain = hwndOf(*Frmmain);
+    gView = hwndOf(*FrmView);
+    const auto openColourDialog = [] {
+        HWND panel = hwndOf(*Frmmain->PanelColorLine1);
+        SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    };
+    int width = 400;
+    const auto openErrorBox = [&width] {
+        win32::failBitmapAllocations(1);
+        SetWindowPos(gView, nullptr, 0, 0, width++, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+        bool viewEnabledBefore;
+    };
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, readEnabledInsideDialog, nullptr, GetCurrentThreadId());
+    for (const Case& c : {Case{"colour dialog", openColourDialog, true}, Case{"colour dialog", openColourDialog, false},
+                          Case{"error box", openErrorBox, true}, Case{"error box", openErrorBox, false}}) {
+        SCOPED_TRACE(std::string(c.dialog) + (c.viewEnabledBefore ? ", overlay enabled" : ", overlay disabled"));
+        EnableWindow(gView, c.viewEnabledBefore);
+        gDuring = {};
+        c.open();
+        pump();
+        EXPECT_TRUE(gDuring.seen);
+        EXPECT_FALSE(gDuring.mainEnabled);
+        EXPECT_FALSE(gDuring.viewEnabled);
+        EXPECT_TRUE(IsWindowEnabled(gMain));
+        EXPECT_EQ(IsWindowEnabled(gView) != FALSE, c.viewEnabledBefore);
+    }
+    UnhookWindowsHookEx(hook);
+    EnableWindow(gView, TRUE);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ void ControlBase::create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD
     if (!hwnd_) throw EOutOfResources("Cannot create control");
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     form.addControl(this, hwnd_);
+    form.stackNewControl(*this);
     baseSetFont(form.font());
 }
 
@@ -140,8 +141,6 @@ public:
     Win32Label(TLabel&, Win32Form& parent)
     {
         create(parent, L"STATIC", SS_LEFTNOWORDWRAP);
-        // A label is part of the form's face: every other control lies above it.
-        SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
     void setBounds(int left, int top, int width, int height) override
@@ -173,6 +172,7 @@ public:
     }
     bool usesFormCursor() const override { return true; }
     bool takesFocusByTab() const override { return false; }
+    bool isLabel() const override { return true; }
 
     LRESULT ctlColor(HDC dc) override
     {

@@ -42,6 +42,13 @@ HMONITOR activeMonitor()
     return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
 }
 
+// The button state now, not as of the message being handled. The physical buttons are read:
+// with swapped buttons the logical left one is the physical right one.
+bool leftButtonHeld()
+{
+    return GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) < 0;
+}
+
 bool isButtonLike(HWND hwnd)
 {
     wchar_t cls[16] = {};
@@ -269,10 +276,32 @@ void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
 void Win32Form::startSystemMove()
 {
     ::ReleaseCapture();
+    // After a very short click the button is up before the handler runs. The move would then
+    // wait for a release that has passed: under Wine the window manager keeps moving the window
+    // with the pointer until the next click. Without a held button the move is over at once.
+    if (!leftButtonHeld()) return;
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
 void Win32Form::addControl(ControlBase* control, HWND hwnd) { controls_[hwnd] = control; }
+
+void Win32Form::stackNewControl(ControlBase& control)
+{
+    // The system puts each new child beneath its siblings, so a label made before a list would
+    // paint over it.
+    HWND after = HWND_BOTTOM;
+    if (!control.isLabel()) {
+        after = HWND_TOP;
+        for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (c == control.hwnd()) continue;
+            const ControlBase* other = this->control(c);
+            if (other && other->isLabel()) break;
+            after = c;
+        }
+    }
+    SetWindowPos(control.hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void Win32Form::removeControl(HWND hwnd)
 {
     controls_.erase(hwnd);

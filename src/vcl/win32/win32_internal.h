@@ -33,6 +33,8 @@ public:
     // What the mouse pointer shows over the control when it leaves it to its form.
     virtual bool usesFormCursor() const { return false; }
     virtual bool takesFocusByTab() const { return true; }
+    // Labels belong to the form's face: they lie beneath every other control.
+    virtual bool isLabel() const { return false; }
     // Notifications from the parent form's window procedure.
     virtual void command(WORD /*code*/) {}
     virtual void hscroll(WORD /*code*/) {}
@@ -93,6 +95,9 @@ public:
     TCursor formCursor() const { return cursor_; }
 
     void addControl(ControlBase* control, HWND hwnd);
+    // Puts a new control into the window order: a label beneath everything, any other control
+    // beneath the controls made before it and above every label.
+    void stackNewControl(ControlBase& control);
     void removeControl(HWND hwnd);
     ControlBase* control(HWND hwnd) const;
 

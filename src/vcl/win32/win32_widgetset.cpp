@@ -31,6 +31,38 @@ void readNumberFormat()
     gDecimalSeparator = (n == 2 && !(buffer[0] >= 0xD800 && buffer[0] <= 0xDFFF)) ? buffer[0] : U'.';
 }
 
+// While a dialog runs, no window of the program may take input, but the system disables only
+// the dialog's owner: the other forms are disabled for the dialog's lifetime, and exactly those
+// that were enabled are enabled again.
+class OtherFormsDisabled {
+public:
+    explicit OtherFormsDisabled(HWND owner) : owner_(owner)
+    {
+        EnumThreadWindows(GetCurrentThreadId(), disable, reinterpret_cast<LPARAM>(this));
+    }
+    ~OtherFormsDisabled()
+    {
+        for (HWND h : disabled_)
+            if (IsWindow(h)) EnableWindow(h, TRUE);
+    }
+    OtherFormsDisabled(const OtherFormsDisabled&) = delete;
+    OtherFormsDisabled& operator=(const OtherFormsDisabled&) = delete;
+
+private:
+    static BOOL CALLBACK disable(HWND h, LPARAM self)
+    {
+        auto* me = reinterpret_cast<OtherFormsDisabled*>(self);
+        if (h != me->owner_ && Win32Form::fromHwnd(h) && IsWindowEnabled(h)) {
+            EnableWindow(h, FALSE);
+            me->disabled_.push_back(h);
+        }
+        return TRUE;
+    }
+
+    HWND owner_;
+    std::vector<HWND> disabled_;
+};
+
 }  // namespace
 
 void loadFpuControlWord()
@@ -203,7 +235,11 @@ public:
         cc.rgbResult = colorRef(color);
         cc.lpCustColors = custom;
         cc.Flags = CC_RGBINIT;
-        BOOL accepted = ChooseColorW(&cc);
+        BOOL accepted;
+        {
+            OtherFormsDisabled modal(cc.hwndOwner);
+            accepted = ChooseColorW(&cc);
+        }
         loadFpuControlWord();
         if (!accepted) return false;
         color = TColor{GetRValue(cc.rgbResult), GetGValue(cc.rgbResult), GetBValue(cc.rgbResult)};
