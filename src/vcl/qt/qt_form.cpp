@@ -188,7 +188,10 @@ void FormWidget::updateShape()
 
 void FormWidget::notePress(const QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) pressRoot_ = x11::toScreenPixels(this, event->globalPosition());
+    if (event->button() != Qt::LeftButton) return;
+    // Without the native press (off X11) from Qt's position, which a scaled screen may round.
+    if (!nativePress_) pressRoot_ = x11::toScreenPixels(this, event->globalPosition());
+    nativePress_ = false;
 }
 
 void FormWidget::mouseMovedWithLeft()
@@ -249,6 +252,15 @@ void FormWidget::readFrameExtents(bool ask)
 
 QPoint FormWidget::outerPos() const
 {
+    // On X11 in the screen's own pixels: under a scaled screen Qt's coordinates cannot name every
+    // pixel, and a one-pixel nudge must move one pixel.
+    if (auto client = x11::clientPosition(const_cast<FormWidget*>(this)))
+        return *client - QPoint(wmExtents_.left(), wmExtents_.top());
+    return placedAt();
+}
+
+QPoint FormWidget::placedAt() const
+{
     const QMargins m = frameMargins();
     return geometry().topLeft() - QPoint(m.left(), m.top());
 }
@@ -260,6 +272,12 @@ QSize FormWidget::outerSize() const
 }
 
 void FormWidget::setOuterPos(QPoint pos)
+{
+    if (x11::moveClient(this, pos + QPoint(wmExtents_.left(), wmExtents_.top()))) return;
+    placeAt(pos);
+}
+
+void FormWidget::placeAt(QPoint pos)
 {
     // Qt places the client area (its windows have static gravity); the frame goes around it.
     const QMargins m = frameMargins();
@@ -275,7 +293,7 @@ void FormWidget::placeFirstTime()
     // not know the request gets the window re-centred once it is framed.
     readFrameExtents(true);
     correctPlacement_ = !ownFrame_ && x11::available() && !wmExtentsKnown_;
-    setOuterPos(centredIn(centreArea_));
+    placeAt(centredIn(centreArea_));
 }
 
 QPoint FormWidget::centredIn(const QRect& area) const
@@ -299,7 +317,7 @@ void FormWidget::showForm()
     } else {
         // Follow the active window to its monitor, at the same offset from the monitor's corner.
         QWidget* active = QApplication::activeWindow();
-        const QPoint at = outerPos();
+        const QPoint at = placedAt();
         QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1));
         QScreen* there = active ? active->screen() : nullptr;
         if (here && there && here != there) {
@@ -308,7 +326,7 @@ void FormWidget::showForm()
             QPoint p = to.topLeft() + (at - from.topLeft());
             p.setX(std::min(p.x(), to.right() + 1 - outer.width()));
             p.setY(std::min(p.y(), to.bottom() + 1 - outer.height()));
-            setOuterPos(p);
+            placeAt(p);
         }
     }
     show();
@@ -351,7 +369,7 @@ void FormWidget::afterMapped()
     if (!ownFrame_) x11::frameFunctions(this);
     if (correctPlacement_ && wmExtentsKnown_) {
         correctPlacement_ = false;
-        setOuterPos(centredIn(centreArea_));
+        placeAt(centredIn(centreArea_));
     }
 }
 
@@ -507,6 +525,8 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
     const WId id = windowHandle() ? windowHandle()->winId() : 0;
     if (x11::isMapNotify(type, message, id))
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
+    // The press exactly as the X server saw it, in screen pixels: the anchor of a move it starts.
+    if (x11::isLeftPress(type, message, id, pressRoot_)) nativePress_ = true;
     return QWidget::nativeEvent(type, message, result);
 }
 

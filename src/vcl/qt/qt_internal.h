@@ -72,11 +72,18 @@ QPoint toScreenPixels(const QWidget* window, QPointF global);
 // manager announces them; with `ask`, asked for first (also before the window is first mapped)
 // and waited for a moment. Empty when unknown.
 std::optional<QMargins> frameExtents(QWidget* window, bool ask);
+// The top left corner of the window's client area on the screen, and a move of it there, in
+// screen pixels.
+std::optional<QPoint> clientPosition(QWidget* window);
+bool moveClient(QWidget* window, QPoint screenPos);
 // The frame's buttons and functions of a window that the window manager frames: it cannot be
 // sized by its border and keeps minimise and maximise.
 void frameFunctions(QWidget* window);
 // Whether a native event is the MapNotify of the X window `id`.
 bool isMapNotify(const QByteArray& type, void* message, WId id);
+// Whether a native event is a press of the left button in the X window `id` (a core or an input
+// extension event); `root` gets where, in screen pixels.
+bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root);
 // Directions of the window manager's interactive move and resize (as the window manager
 // protocol numbers them).
 enum class MoveResize { TopLeft = 0, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left, Move };

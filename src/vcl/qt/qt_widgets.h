@@ -92,7 +92,7 @@ public:
     void disarmSystemMove() { armed_ = FrameHit::None; }
     bool systemMoveArmed() const { return armed_ != FrameHit::None; }
 
-    // Outer position, the window manager's frame included.
+    // Outer position, the window manager's frame included; on X11 in the screen's own pixels.
     QPoint outerPos() const;
     void setOuterPos(QPoint pos);
     QSize outerSize() const;
@@ -134,6 +134,10 @@ protected:
 private:
     void placeFirstTime();
     QPoint centredIn(const QRect& area) const;
+    // Where the window is and goes, outer position in Qt's (possibly scaled) pixels, as screens
+    // and work areas are given.
+    QPoint placedAt() const;
+    void placeAt(QPoint pos);
     void readFrameExtents(bool ask);
     void afterMapped();
     void startMoveOrResize(FrameHit what);
@@ -156,6 +160,7 @@ private:
     FrameHit armed_ = FrameHit::None;
     // Where the left button went down, in screen pixels (the move's anchor), and on what.
     QPoint pressRoot_;
+    bool nativePress_ = false;
     bool stayOnTop_ = false;
     FrameHit pressedOn_ = FrameHit::None;
     FrameHit hover_ = FrameHit::None;

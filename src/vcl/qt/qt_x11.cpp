@@ -167,12 +167,77 @@ std::optional<QMargins> frameExtents(QWidget* w, bool ask)
     return std::nullopt;
 }
 
+std::optional<QPoint> clientPosition(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return std::nullopt;
+    auto cookie = xcb_translate_coordinates(c, id, rootOf(c), 0, 0);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(c, cookie, nullptr);
+    if (!reply) return std::nullopt;
+    const QPoint p(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return p;
+}
+
+bool moveClient(QWidget* w, QPoint screenPos)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return false;
+    // Qt gives its windows static gravity: the window manager puts the client area itself there.
+    // Qt learns the new place from the window's configure notification.
+    const std::uint32_t values[2] = {std::uint32_t(screenPos.x()), std::uint32_t(screenPos.y())};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c);
+    return true;
+}
+
 bool isMapNotify(const QByteArray& type, void* message, WId id)
 {
     if (type != "xcb_generic_event_t" || !message) return false;
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     if ((ev->response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
     return reinterpret_cast<xcb_map_notify_event_t*>(ev)->window == xcb_window_t(id);
+}
+
+bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root)
+{
+    if (type != "xcb_generic_event_t" || !message) return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    const std::uint8_t kind = ev->response_type & 0x7f;
+    if (kind == XCB_BUTTON_PRESS) {
+        auto* press = reinterpret_cast<xcb_button_press_event_t*>(ev);
+        if (press->event != xcb_window_t(id) || press->detail != XCB_BUTTON_INDEX_1) return false;
+        root = QPoint(press->root_x, press->root_y);
+        return true;
+    }
+    if (kind != XCB_GE_GENERIC) return false;
+    // Qt reads the mouse through the input extension (XI2): a device event, as xcb lays it out
+    // (the protocol's fields with xcb's full sequence number after the first 32 bytes).
+    static const std::uint8_t xinput = [] {
+        xcb_connection_t* c = connection();
+        if (!c) return std::uint8_t(0);
+        const char name[] = "XInputExtension";
+        auto* reply = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+        const std::uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
+        std::free(reply);
+        return opcode;
+    }();
+    struct DeviceEvent {
+        std::uint8_t response_type, extension;
+        std::uint16_t sequence;
+        std::uint32_t length;
+        std::uint16_t event_type, deviceid;
+        std::uint32_t time, detail, root, event, child, full_sequence;
+        std::int32_t root_x, root_y;  // 16.16 fixed point
+    };
+    constexpr std::uint16_t XI_ButtonPress = 4;
+    const auto* dev = reinterpret_cast<const DeviceEvent*>(ev);
+    if (!xinput || dev->extension != xinput || dev->event_type != XI_ButtonPress) return false;
+    if (dev->event != xcb_window_t(id) || dev->detail != 1) return false;
+    root = QPoint(dev->root_x >> 16, dev->root_y >> 16);
+    return true;
 }
 
 bool startMoveResize(QWidget* w, QPoint root, MoveResize direction)

@@ -234,10 +234,13 @@ xdotool mousemove $((vx + vw - 6 - side + side / 2)) $((vy + 6 + side / 2)) clic
 wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
 check "the close box hides the overlay" "$(mapped "$view")" IsUnMapped
 check "the close box leaves the program running" "$(kill -0 $pid 2>/dev/null && echo running)" running
+# A hidden overlay moves too, and shows at the new place.
+click_client "$main" 216 109   # "Right"
+sleep 0.3
 click_client "$main" 60 18
 wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
 sleep 0.3
-check "shown again at its last place" "$(client_pos "$view")" "$vx $vy"
+check "shown again at its last place, nudged while hidden" "$(client_pos "$view")" "$((vx + 1)) $vy"
 
 # Alt+F4 on the overlay only hides it too (a click on its caption gives it the focus first).
 read -r vx vy vw vh < <(window_geometry "$view")
