@@ -244,10 +244,7 @@ QMargins FormWidget::frameMargins() const
 void FormWidget::readFrameExtents(bool ask)
 {
     if (ownFrame_) return;
-    if (auto m = x11::frameExtents(this, ask)) {
-        wmExtents_ = *m;
-        wmExtentsKnown_ = true;
-    }
+    if (auto m = x11::frameExtents(this, ask)) wmExtents_ = *m;
 }
 
 QPoint FormWidget::outerPos() const
@@ -289,11 +286,24 @@ void FormWidget::placeFirstTime()
     QWidget* active = QApplication::activeWindow();
     QScreen* screen = screenOf(active ? active : owner_.data());
     centreArea_ = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The window manager tells the frame it will add before the window is mapped; one that does
-    // not know the request gets the window re-centred once it is framed.
+    // The window manager tells the frame it will add before the window is mapped; should it
+    // tell another one later, the window is centred again as long as nobody has moved it.
     readFrameExtents(true);
-    correctPlacement_ = !ownFrame_ && x11::available() && !wmExtentsKnown_;
     placeAt(centredIn(centreArea_));
+    centredAt_ = geometry().topLeft();
+}
+
+void FormWidget::frameExtentsChanged()
+{
+    const QMargins before = wmExtents_;
+    readFrameExtents(false);
+    if (!centredAt_ || wmExtents_ == before) return;
+    if (geometry().topLeft() != *centredAt_) {
+        centredAt_.reset();  // moved since: the place is the user's now
+        return;
+    }
+    placeAt(centredIn(centreArea_));
+    centredAt_ = geometry().topLeft();
 }
 
 QPoint FormWidget::centredIn(const QRect& area) const
@@ -306,6 +316,9 @@ QPoint FormWidget::centredIn(const QRect& area) const
 
 void FormWidget::showForm()
 {
+    // Minimised on its own (some window managers allow it), the window is iconic and Qt takes it
+    // for hidden; its show would not bring it back.
+    x11::deiconify(this);
     if (isVisible()) {
         raise();
         activateWindow();
@@ -363,14 +376,10 @@ void FormWidget::setStayOnTop(bool on)
 void FormWidget::afterMapped()
 {
     if (!isVisible()) return;
-    readFrameExtents(false);
+    frameExtentsChanged();
     // Window managers may drop the states of a window that was withdrawn: ask again.
     if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
     if (!ownFrame_) x11::frameFunctions(this);
-    if (correctPlacement_ && wmExtentsKnown_) {
-        correctPlacement_ = false;
-        placeAt(centredIn(centreArea_));
-    }
 }
 
 void FormWidget::closeEvent(QCloseEvent* event)
@@ -525,6 +534,8 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
     const WId id = windowHandle() ? windowHandle()->winId() : 0;
     if (x11::isMapNotify(type, message, id))
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
+    if (x11::isFrameExtentsChange(type, message, id))
+        QMetaObject::invokeMethod(this, [this] { frameExtentsChanged(); }, Qt::QueuedConnection);
     // The press exactly as the X server saw it, in screen pixels: the anchor of a move it starts.
     if (x11::isLeftPress(type, message, id, pressRoot_)) nativePress_ = true;
     return QWidget::nativeEvent(type, message, result);

@@ -79,6 +79,10 @@ bool moveClient(QWidget* window, QPoint screenPos);
 // The frame's buttons and functions of a window that the window manager frames: it cannot be
 // sized by its border and keeps minimise and maximise.
 void frameFunctions(QWidget* window);
+// Brings a window that the window manager keeps iconic back to the screen and activates it.
+void deiconify(QWidget* window);
+// Whether a native event says that the window manager changed the frame extents of `id`.
+bool isFrameExtentsChange(const QByteArray& type, void* message, WId id);
 // Whether a native event is the MapNotify of the X window `id`.
 bool isMapNotify(const QByteArray& type, void* message, WId id);
 // Whether a native event is a press of the left button in the X window `id` (a core or an input

@@ -139,6 +139,7 @@ private:
     QPoint placedAt() const;
     void placeAt(QPoint pos);
     void readFrameExtents(bool ask);
+    void frameExtentsChanged();
     void afterMapped();
     void startMoveOrResize(FrameHit what);
     QRect clientRect() const;
@@ -154,7 +155,6 @@ private:
     QRgb key_ = 0;
     bool centre_ = false;
     bool everShown_ = false;
-    bool correctPlacement_ = false;
     bool shapeDirty_ = false;
     // The move or resize that the next motion with the left button held starts.
     FrameHit armed_ = FrameHit::None;
@@ -167,7 +167,8 @@ private:
     QRect centreArea_;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;
-    bool wmExtentsKnown_ = false;
+    // Where the first showing centred the window, while nobody has moved it since.
+    std::optional<QPoint> centredAt_;
     QSize lastClientSize_;
     std::vector<QPointer<QWidget>> tabOrder_;
 };

@@ -193,6 +193,44 @@ bool moveClient(QWidget* w, QPoint screenPos)
     return true;
 }
 
+void deiconify(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return;
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    auto cookie = xcb_get_property(c, 0, id, wmState, wmState, 0, 2);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply) return;
+    constexpr std::uint32_t IconicState = 3;
+    const bool iconic = xcb_get_property_value_length(reply) >= 4 &&
+                        *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == IconicState;
+    std::free(reply);
+    if (!iconic) return;
+    // Mapping an iconic window asks for the normal state; the activation brings it to the front.
+    xcb_map_window(c, id);
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = atom(c, "_NET_ACTIVE_WINDOW");
+    ev.data.data32[0] = 1;  // from a normal application
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+bool isFrameExtentsChange(const QByteArray& type, void* message, WId id)
+{
+    if (type != "xcb_generic_event_t" || !message) return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    auto* change = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+    static const xcb_atom_t extents = connection() ? atom(connection(), "_NET_FRAME_EXTENTS") : 0;
+    return change->window == xcb_window_t(id) && change->atom == extents;
+}
+
 bool isMapNotify(const QByteArray& type, void* message, WId id)
 {
     if (type != "xcb_generic_event_t" || !message) return false;

@@ -242,6 +242,20 @@ wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
 sleep 0.3
 check "shown again at its last place, nudged while hidden" "$(client_pos "$view")" "$((vx + 1)) $vy"
 
+# Where the window manager lets the overlay alone be minimised, "Show mask window" brings it back.
+xdotool windowminimize "$view"
+for i in $(seq 40); do [ "$(shown "$view")" = hidden ] && break; sleep 0.05; done
+sleep 0.3
+if [ "$(shown "$view")" = hidden ] && [ "$(shown "$main")" = shown ]; then
+  click_client "$main" 60 18
+  for i in $(seq 100); do [ "$(shown "$view")" = shown ] && break; sleep 0.05; done
+  check "Show mask window brings back the overlay minimised alone" "$(shown "$view")" shown
+else
+  echo "#    $wm does not minimise the overlay alone"
+  xdotool windowactivate "$main" 2>/dev/null
+  for i in $(seq 100); do [ "$(shown "$view")" = shown ] && break; sleep 0.05; done
+fi
+
 # Alt+F4 on the overlay only hides it too (a click on its caption gives it the focus first).
 read -r vx vy vw vh < <(window_geometry "$view")
 xdotool mousemove $((vx + 40)) $((vy + 4 + caption / 2)) click 1
@@ -252,6 +266,33 @@ wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
 check "Alt+F4 hides the overlay" "$(mapped "$view")" IsUnMapped
 check "Alt+F4 on the overlay leaves the program running" "$(kill -0 $pid 2>/dev/null && echo running)" running
 check "the overlay kept one X window throughout" "$(views)" "$first_views"
+
+# The control panel keeps the window manager's frame; maximising uncovers "&Fermer" and
+# restoring gives the layout's size back, while its border does not size it.
+read -r fl fr ft fb < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+check "the control panel keeps the window manager's caption" "$([ "${ft:-0}" -gt 0 ] && echo yes)" yes
+# openbox maximises only a window that its border may size.
+if [ "$wm" != openbox ]; then
+  wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+  for i in $(seq 60); do [ "$(window_geometry "$main" | awk '{print $3}')" -gt 668 ] && break; sleep 0.05; done
+  sleep 0.3
+  read -r mx my mw mh < <(window_geometry "$main")
+  check "maximising widens the control panel" "$([ "$mw" -ge 1108 ] && echo yes)" yes
+  check "maximising uncovers the \"&Fermer\" button" \
+    "$([ "$(import -window root -crop "75x25+$((mx + 1033))+$((my + 62))" -format %k info:)" -gt 3 ] && echo yes)" yes
+  wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+  for i in $(seq 60); do [ "$(window_geometry "$main" | awk '{print $3}')" -eq 668 ] && break; sleep 0.05; done
+  check "restoring gives the control panel its size back" "$(window_geometry "$main" | awk '{print $3, $4}')" "668 144"
+fi
+# KWin, mutter and marco let the border size any window that can be maximised.
+if [ "$wm" = openbox ] || [ "$wm" = xfwm4 ]; then
+  read -r mx my mw mh < <(window_geometry "$main")
+  xdotool mousemove $((mx + mw + fr / 2)) $((my + mh / 2)) mousedown 1 mousemove $((mx + mw + 40)) $((my + mh / 2))
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+  check "the control panel's border does not size it" "$(window_geometry "$main" | awk '{print $3, $4}')" "668 144"
+fi
 
 # Alt+E ends the program with exit code 0.
 xdotool windowactivate --sync "$main" 2>/dev/null

@@ -56,7 +56,8 @@ start_wm() {
     fi
     sleep 0.05
   done
-  echo "FAIL: $wm did not start"; cat "$x_tmp/wm.log"; exit 1
+  echo "# $wm did not start:"; sed 's/^/#   /' "$x_tmp/wm.log"
+  return 1
 }
 
 # start_x [WxH] [WM]: a new X server on a free display with a window manager (openbox unless
@@ -67,19 +68,33 @@ start_x() {
   x_tmp=$(mktemp -d)
   chmod 700 "$x_tmp"
   trap stop_x EXIT
-  # -wr: a white root, the known colour that see-through pixels show.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
-  x_pids+=($!)
-  local i
-  for i in $(seq 100); do
-    [ -s "$x_tmp/display" ] && break
-    sleep 0.05
+  # -wr: a white root, the known colour that see-through pixels show. Servers started side by
+  # side may race for a display: start again when the server or the window manager fails.
+  local i attempt first
+  for attempt in 1 2 3; do
+    first=${#x_pids[@]}
+    : >"$x_tmp/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
+    x_pids+=($!)
+    for i in $(seq 100); do
+      [ -s "$x_tmp/display" ] && break
+      sleep 0.05
+    done
+    if [ -s "$x_tmp/display" ]; then
+      export DISPLAY=":$(head -n1 "$x_tmp/display")"
+      unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+      export XDG_RUNTIME_DIR="$x_tmp"
+      xprop -root >/dev/null 2>&1 && start_wm "$wm" && return 0
+    fi
+    for ((i = ${#x_pids[@]} - 1; i >= first; i--)); do
+      kill "${x_pids[i]}" 2>/dev/null
+      wait "${x_pids[i]}" 2>/dev/null
+      unset 'x_pids[i]'
+    done
+    x_pids=("${x_pids[@]}")
+    sleep 0.5
   done
-  [ -s "$x_tmp/display" ] || { echo "FAIL: Xvfb did not start"; cat "$x_tmp/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -n1 "$x_tmp/display")"
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-  export XDG_RUNTIME_DIR="$x_tmp"
-  start_wm "$wm"
+  echo "FAIL: no X server with $wm could be started"; cat "$x_tmp/xvfb.log"; exit 1
 }
 
 # pixel X Y: the colour of a screen pixel as "r,g,b".
