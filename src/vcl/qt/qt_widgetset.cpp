@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -23,19 +22,6 @@ namespace vcl::qt {
 
 QColor toQColor(TColor c) { return QColor(c.r, c.g, c.b); }
 QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-QFont toQFont(const TFont& font)
-{
-    QFont f(QString::fromStdString(font.Name));
-    // A negative height is the character height in pixels; a positive one the cell height.
-    f.setPixelSize(font.Height < 0 ? -font.Height : (font.Height > 0 ? font.Height * 8 / 10 : 11));
-    f.setStyleHint(QFont::SansSerif);
-    // Unhinted and a fifth of a pixel tighter, Wine's Tahoma look-alike takes the widths of
-    // Windows' hinted Tahoma, for which the layouts were made; hinted, it overruns them.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    return f;
-}
 
 // The classic light-grey face and black text on every desktop, so that the layouts' white
 // captions and key-colour tests behave the same everywhere.
@@ -133,20 +119,23 @@ public:
         if (!QApplication::instance()) app_ = new Application(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // The classic face and black text in the active and inactive groups; disabled controls
+        // keep the style's own greyed text (its disabled group), on the same face.
         QPalette pal = QApplication::palette();
-        pal.setColor(QPalette::Window, buttonFace());
-        pal.setColor(QPalette::Button, buttonFace());
-        pal.setColor(QPalette::WindowText, windowText());
-        pal.setColor(QPalette::ButtonText, windowText());
+        const QPalette standard = QApplication::style()->standardPalette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(group, QPalette::Window, buttonFace());
+            pal.setColor(group, QPalette::Button, buttonFace());
+        }
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::WindowText, windowText());
+            pal.setColor(group, QPalette::ButtonText, windowText());
+        }
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            pal.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
         QApplication::setPalette(pal);
 
-        // Wine's Tahoma look-alike when the system has no Tahoma of its own.
-        if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
-            for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
-                if (QFile::exists(QString::fromLatin1(path)) && QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
-                    break;
-            }
-        }
+        loadLayoutFont();
         // Read as PNG by name: QIcon::addFile lets the image reader guess the format, which loads
         // every image-format plugin (and libjpeg) at each start.
         QIcon icon;
