@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
@@ -39,15 +40,18 @@ QString shownText(const QString& caption)
     return shown;
 }
 
-// The whole pixels that a line of text covers (the advance, rounded, can be one short of its ink).
-QSize lineSize(const QFontMetrics& fm, const QString& text)
+// The whole pixels that a line of text takes: its advance rounded up (an unhinted advance rounded
+// to the nearest pixel can fall one short, and the last letter is then cut).
+QSize lineSize(const QFont& font, const QString& text)
 {
-    return fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size().expandedTo(QSize(1, fm.height()));
+    const QFontMetricsF fm(font);
+    return QSize(std::max(qCeil(fm.horizontalAdvance(text)), 1), qCeil(fm.height()));
 }
 
-bool fitsIn(const QFontMetrics& fm, const QString& text, const QRect& area)
+bool fitsIn(const QFont& font, const QString& text, const QRect& area)
 {
-    const QSize needed = lineSize(fm, text);
+    if (text.isEmpty()) return true;
+    const QSize needed = lineSize(font, text);
     return needed.width() <= area.width() && needed.height() <= area.height();
 }
 
@@ -97,20 +101,34 @@ protected:
     {
         QLabel* l = w();
         if (!l || !l->parentWidget()) return true;
-        const QFontMetrics fm(font);
-        const QRect box(l->pos(), autoSize_ ? sizeFor(fm) : designed_);
-        if (l->wordWrap() && linesAt(fm, box.width()) > layoutLines()) return false;
-        if (!autoSize_ && !l->wordWrap() && !fitsIn(fm, l->text(), box)) return false;
-        if (!l->parentWidget()->rect().contains(box)) return false;
-        for (QObject* child : l->parentWidget()->children()) {
+        const QRect box(l->pos(), autoSize_ ? sizeFor(font) : designed_);
+        if (l->wordWrap() && linesAt(QFontMetrics(font), box.width()) > layoutLines()) return false;
+        if (!autoSize_ && !l->wordWrap() && !fitsIn(font, l->text(), box)) return false;
+        return clearOfOthers(box);
+    }
+    // An auto-sized label has its size already: only where it lies is left to see (at each redraw
+    // for the angle labels, so without measuring the text again).
+    bool textFitsAsShown() const override
+    {
+        QLabel* l = w();
+        if (!l) return true;
+        if (!autoSize_ || l->wordWrap()) return textFits(l->font());
+        return clearOfOthers(l->geometry());
+    }
+
+private:
+    bool clearOfOthers(const QRect& box) const
+    {
+        QWidget* form = w()->parentWidget();
+        if (!form) return true;
+        if (!form->rect().contains(box)) return false;
+        for (QObject* child : form->children()) {
             auto* other = qobject_cast<QWidget*>(child);
-            if (other && other != l && !other->isWindow() && !other->isHidden() && other->geometry().intersects(box))
+            if (other && other != w() && !other->isWindow() && !other->isHidden() && other->geometry().intersects(box))
                 return false;
         }
         return true;
     }
-
-private:
     // The layouts' heights are those of Tahoma, whose line is its pixel size plus two.
     int layoutLines() const
     {
@@ -125,10 +143,11 @@ private:
     // An auto-sized label grows and shrinks with its text (a wrapped one only in height). A
     // wrapped one keeps its layout's number of lines when a slightly wider label allows it: the
     // font may be a few pixels wider than the one the layout was made with.
-    QSize sizeFor(const QFontMetrics& fm) const
+    QSize sizeFor(const QFont& font) const
     {
         const QString text = w()->text();
-        if (!w()->wordWrap()) return lineSize(fm, text);
+        if (!w()->wordWrap()) return lineSize(font, text);
+        const QFontMetrics fm(font);
         int width = std::max(designed_.width(), 1);
         while (linesAt(fm, width) > layoutLines() && width < designed_.width() * 115 / 100) ++width;
         if (linesAt(fm, width) > layoutLines()) width = std::max(designed_.width(), 1);
@@ -139,7 +158,7 @@ private:
     {
         QLabel* l = w();
         if (!l || !autoSize_ || designed_.isEmpty()) return;
-        l->resize(sizeFor(QFontMetrics(l->font())));
+        l->resize(sizeFor(l->font()));
     }
     bool autoSize_ = true;
     QSize designed_;
@@ -167,7 +186,7 @@ protected:
         option.initFrom(b);
         option.text = b->text();
         const QRect area = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
-        return fitsIn(QFontMetrics(font), shownText(b->text()), area);
+        return fitsIn(font, shownText(b->text()), area);
     }
 };
 
@@ -198,7 +217,7 @@ protected:
         option.initFrom(c);
         option.text = c->text();
         const QRect area = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c);
-        return fitsIn(QFontMetrics(font), shownText(c->text()), area);
+        return fitsIn(font, shownText(c->text()), area);
     }
 };
 
@@ -269,9 +288,8 @@ protected:
         option.frame = true;
         const QRect area = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c)
                                .adjusted(1, 0, -1, 0);
-        const QFontMetrics fm(font);
         for (int i = 0; i < c->count(); ++i)
-            if (!fitsIn(fm, c->itemText(i), area)) return false;
+            if (!fitsIn(font, c->itemText(i), area)) return false;
         return true;
     }
 };
@@ -292,7 +310,7 @@ protected:
     // Inside the bevel.
     bool textFits(const QFont& font) const override
     {
-        return !w() || fitsIn(QFontMetrics(font), w()->caption(), w()->rect().adjusted(1, 1, -1, -1));
+        return !w() || fitsIn(font, w()->caption(), w()->rect().adjusted(1, 1, -1, -1));
     }
 };
 

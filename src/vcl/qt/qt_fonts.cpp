@@ -119,4 +119,9 @@ void FormFonts::refit()
     fitting_ = false;
 }
 
+void FormFonts::textChanged(const FittedText* text)
+{
+    if (!fitting_ && !text->fitsAsShown()) refit();
+}
+
 }  // namespace vcl::qt

@@ -26,6 +26,8 @@ public:
     virtual ~FittedText() = default;
     // Whether the text fits inside the control with its layout font `shrink` pixels smaller.
     virtual bool fitsAt(int shrink) const = 0;
+    // Whether the text fits as the control shows it now.
+    virtual bool fitsAsShown() const = 0;
     virtual void applyShrink(int shrink) = 0;
 };
 
@@ -37,8 +39,11 @@ public:
     static FormFonts* of(QWidget* form);
     void add(FittedText* text);
     void remove(FittedText* text);
-    // After any change of a text, a font or a place: the largest size at which all fit.
+    // After a change of a font, a place or the items: the largest size at which all texts fit.
     void refit();
+    // After a change of one text (the angle labels change at each redraw): a full refit only
+    // when it no longer fits at the present size.
+    void textChanged(const FittedText* text);
     int shrink() const { return shrink_; }
 
 private:
@@ -106,10 +111,11 @@ public:
     void setText(const std::string& utf8) override
     {
         applyText(toQString(utf8));
-        refit();
+        if (fonts_) fonts_->textChanged(this);
     }
 
     bool fitsAt(int shrink) const final { return !w_ || textFits(toQFont(font_, shrink)); }
+    bool fitsAsShown() const final { return !w_ || textFitsAsShown(); }
     void applyShrink(int shrink) final
     {
         if (!w_) return;
@@ -123,6 +129,7 @@ protected:
     virtual void applyText(const QString&) {}
     // Whether the control's text fits inside it in `font`; controls without text always fit.
     virtual bool textFits(const QFont&) const { return true; }
+    virtual bool textFitsAsShown() const { return textFits(w_->font()); }
     virtual void fontApplied() {}
     const TFont& layoutFont() const { return font_; }
     void refit()
