@@ -101,15 +101,41 @@ FormFonts* FormFonts::of(QWidget* form)
     return fonts;
 }
 
+FormFonts::FormFonts(QWidget* form) : QObject(form), form_(form) { form->installEventFilter(this); }
+
 void FormFonts::add(FittedText* text) { texts_.push_back(text); }
 
 void FormFonts::remove(FittedText* text) { texts_.erase(std::remove(texts_.begin(), texts_.end(), text), texts_.end()); }
 
 void FormFonts::refit()
 {
+    if (form_->isVisible())
+        fitNow();
+    else
+        due_ = true;
+}
+
+void FormFonts::textChanged(const FittedText* text)
+{
+    if (!form_->isVisible())
+        due_ = true;
+    else if (!fitting_ && !text->fitsAsShown())
+        fitNow();
+}
+
+bool FormFonts::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt sends the show event before the window is mapped and painted.
+    if (watched == form_ && event->type() == QEvent::Show && due_) fitNow();
+    return false;
+}
+
+void FormFonts::fitNow()
+{
     // Applying a font moves no control, so this does not come back here; guarded all the same.
     if (fitting_) return;
     fitting_ = true;
+    due_ = false;
     int shrink = 0;
     while (shrink < kMostShrink &&
            !std::all_of(texts_.begin(), texts_.end(), [shrink](const FittedText* t) { return t->fitsAt(shrink); }))
@@ -117,11 +143,6 @@ void FormFonts::refit()
     shrink_ = shrink;
     for (FittedText* t : texts_) t->applyShrink(shrink);
     fitting_ = false;
-}
-
-void FormFonts::textChanged(const FittedText* text)
-{
-    if (!fitting_ && !text->fitsAsShown()) refit();
 }
 
 }  // namespace vcl::qt

@@ -33,7 +33,8 @@ public:
 
 // One font size for every text of a window: the layout's, or as many pixels less as it takes
 // for each text to fit inside its control (a stand-in for Tahoma is often wider). A child of
-// the window.
+// the window. While the window is hidden (as while its layout is read) the fitting waits for
+// its showing.
 class FormFonts final : public QObject {
 public:
     static FormFonts* of(QWidget* form);
@@ -46,11 +47,17 @@ public:
     void textChanged(const FittedText* text);
     int shrink() const { return shrink_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    explicit FormFonts(QWidget* form) : QObject(form) {}
+    explicit FormFonts(QWidget* form);
+    void fitNow();
+    QWidget* form_;
     std::vector<FittedText*> texts_;
     int shrink_ = 0;
     bool fitting_ = false;
+    bool due_ = false;
 };
 
 // Common part of every native control: a QWidget that this object deletes unless its parent
