@@ -45,7 +45,6 @@ public:
     // After a change of one text (the angle labels change at each redraw): a full refit only
     // when it no longer fits at the present size.
     void textChanged(const FittedText* text);
-    int shrink() const { return shrink_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
