@@ -4,6 +4,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
@@ -26,6 +29,32 @@ TShiftState shiftOf(const QMouseEvent* e, bool dbl)
     return s;
 }
 
+// The mnemonic marks of a caption, as the control shows it: "&Exit" shows "Exit".
+QString shownText(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// The whole pixels that a line of text takes: its advance rounded up (an unhinted advance rounded
+// to the nearest pixel can fall one short, and the last letter is then cut).
+QSize lineSize(const QFont& font, const QString& text)
+{
+    const QFontMetricsF fm(font);
+    return QSize(std::max(qCeil(fm.horizontalAdvance(text)), 1), qCeil(fm.height()));
+}
+
+bool fitsIn(const QFont& font, const QString& text, const QRect& area)
+{
+    if (text.isEmpty()) return true;
+    const QSize needed = lineSize(font, text);
+    return needed.width() <= area.width() && needed.height() <= area.height();
+}
+
 class Label final : public Control<NativeLabel, QLabel> {
 public:
     explicit Label(QLabel* l) : Control(l)
@@ -41,23 +70,19 @@ public:
     {
         autoSize_ = autoSize;
         fit();
+        refit();
     }
     void setWordWrap(bool wordWrap) override
     {
         if (w()) w()->setWordWrap(wordWrap);
         fit();
+        refit();
     }
     void setCursor(TCursor) override {}
     void setBounds(int left, int top, int width, int height) override
     {
+        designed_ = QSize(width, height);
         Control::setBounds(left, top, width, height);
-        designedWidth_ = width;
-        designedHeight_ = height;
-        fit();
-    }
-    void setFont(const TFont& font) override
-    {
-        Control::setFont(font);
         fit();
     }
 
@@ -68,31 +93,75 @@ protected:
         w()->setText(s);
         fit();
     }
+    void fontApplied() override { fit(); }
+
+    // The label's box overlaps no other control and stays inside the window; a wrapped label
+    // keeps the number of lines of its layout.
+    bool textFits(const QFont& font) const override
+    {
+        QLabel* l = w();
+        if (!l || !l->parentWidget()) return true;
+        const QRect box(l->pos(), autoSize_ ? sizeFor(font) : designed_);
+        if (l->wordWrap() && linesAt(QFontMetrics(font), box.width()) > layoutLines()) return false;
+        if (!autoSize_ && !l->wordWrap() && !fitsIn(font, l->text(), box)) return false;
+        return clearOfOthers(box);
+    }
+    // An auto-sized label has its size already: only where it lies is left to see (at each redraw
+    // for the angle labels, so without measuring the text again).
+    bool textFitsAsShown() const override
+    {
+        QLabel* l = w();
+        if (!l) return true;
+        if (!autoSize_ || l->wordWrap()) return textFits(l->font());
+        return clearOfOthers(l->geometry());
+    }
 
 private:
-    // An auto-sized label grows and shrinks with its text (a wrapped one only in height).
+    bool clearOfOthers(const QRect& box) const
+    {
+        QWidget* form = w()->parentWidget();
+        if (!form) return true;
+        if (!form->rect().contains(box)) return false;
+        for (QObject* child : form->children()) {
+            auto* other = qobject_cast<QWidget*>(child);
+            if (other && other != w() && !other->isWindow() && !other->isHidden() && other->geometry().intersects(box))
+                return false;
+        }
+        return true;
+    }
+    // The layouts' heights are those of Tahoma, whose line is its pixel size plus two.
+    int layoutLines() const
+    {
+        const int line = (layoutFont().Height < 0 ? -layoutFont().Height : 11) + 2;
+        return std::max(1, (designed_.height() + 1) / line);
+    }
+    int linesAt(const QFontMetrics& fm, int width) const
+    {
+        const int height = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, w()->text()).height();
+        return std::max(1, qRound(double(height) / fm.lineSpacing()));
+    }
+    // An auto-sized label grows and shrinks with its text (a wrapped one only in height). A
+    // wrapped one keeps its layout's number of lines when a slightly wider label allows it: the
+    // font may be a few pixels wider than the one the layout was made with.
+    QSize sizeFor(const QFont& font) const
+    {
+        const QString text = w()->text();
+        if (!w()->wordWrap()) return lineSize(font, text);
+        const QFontMetrics fm(font);
+        int width = std::max(designed_.width(), 1);
+        while (linesAt(fm, width) > layoutLines() && width < designed_.width() * 115 / 100) ++width;
+        if (linesAt(fm, width) > layoutLines()) width = std::max(designed_.width(), 1);
+        const int height = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+        return QSize(width, std::max(height, fm.height()));
+    }
     void fit()
     {
         QLabel* l = w();
-        if (!l || !autoSize_) return;
-        const QFontMetrics fm(l->font());
-        if (l->wordWrap()) {
-            // Keep the designed number of lines when a slightly wider label allows it: the
-            // system's font may be a few pixels wider than the one the layout was made with.
-            auto heightAt = [&](int width) {
-                return fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, l->text()).height();
-            };
-            if (designedWidth_ < 0) designedWidth_ = l->width(), designedHeight_ = l->height();
-            int width = designedWidth_;
-            while (heightAt(width) > std::max(designedHeight_, fm.height()) && width < designedWidth_ * 115 / 100) ++width;
-            if (heightAt(width) > std::max(designedHeight_, fm.height())) width = designedWidth_;
-            l->resize(width, std::max(heightAt(width), fm.height()));
-        } else {
-            l->resize(std::max(fm.horizontalAdvance(l->text()), 1), fm.height());
-        }
+        if (!l || !autoSize_ || designed_.isEmpty()) return;
+        l->resize(sizeFor(l->font()));
     }
     bool autoSize_ = true;
-    int designedWidth_ = -1, designedHeight_ = -1;
+    QSize designed_;
 };
 
 class Button final : public Control<NativeButton, QPushButton> {
@@ -107,6 +176,17 @@ protected:
     void applyText(const QString& s) override
     {
         if (w()) w()->setText(s);
+    }
+    // Inside the frame, where the style puts the caption.
+    bool textFits(const QFont& font) const override
+    {
+        QPushButton* b = w();
+        if (!b) return true;
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QRect area = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+        return fitsIn(font, shownText(b->text()), area);
     }
 };
 
@@ -127,6 +207,17 @@ protected:
     void applyText(const QString& s) override
     {
         if (w()) w()->setText(s);
+    }
+    // Beside the box, where the style puts the caption.
+    bool textFits(const QFont& font) const override
+    {
+        QCheckBox* c = w();
+        if (!c) return true;
+        QStyleOptionButton option;
+        option.initFrom(c);
+        option.text = c->text();
+        const QRect area = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c);
+        return fitsIn(font, shownText(c->text()), area);
     }
 };
 
@@ -166,10 +257,13 @@ public:
     void setItems(const std::vector<std::string>& items) override
     {
         if (!w()) return;
-        QSignalBlocker block(w());
-        w()->clear();
-        for (const auto& item : items) w()->addItem(toQString(item));
-        w()->setCurrentIndex(-1);
+        {
+            QSignalBlocker block(w());
+            w()->clear();
+            for (const auto& item : items) w()->addItem(toQString(item));
+            w()->setCurrentIndex(-1);
+        }
+        refit();
     }
     void setItemIndex(int index) override
     {
@@ -180,6 +274,23 @@ public:
     void setDropDownCount(int count) override
     {
         if (w()) w()->setMaxVisibleItems(std::max(count, 1));
+    }
+
+protected:
+    // Every item, in the field beside the arrow (the style leaves a pixel on each side).
+    bool textFits(const QFont& font) const override
+    {
+        QComboBox* c = w();
+        if (!c) return true;
+        QStyleOptionComboBox option;
+        option.initFrom(c);
+        option.editable = false;
+        option.frame = true;
+        const QRect area = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c)
+                               .adjusted(1, 0, -1, 0);
+        for (int i = 0; i < c->count(); ++i)
+            if (!fitsIn(font, c->itemText(i), area)) return false;
+        return true;
     }
 };
 
@@ -195,6 +306,11 @@ protected:
     void applyText(const QString& s) override
     {
         if (w()) w()->setCaption(s);
+    }
+    // Inside the bevel.
+    bool textFits(const QFont& font) const override
+    {
+        return !w() || fitsIn(font, w()->caption(), w()->rect().adjusted(1, 1, -1, -1));
     }
 };
 
@@ -262,6 +378,19 @@ void ScrollBarWidget::keyPressEvent(QKeyEvent* e)
     }
     triggerAction(action);
     e->accept();
+}
+
+void ScrollBarWidget::paintEvent(QPaintEvent* e)
+{
+    QScrollBar::paintEvent(e);
+    // Fusion marks no focused scroll bar: the outline in the darkened highlight colour that it
+    // draws round the other focused controls, and like them once the keyboard has moved the focus.
+    QStyleOption option;
+    option.initFrom(this);
+    if (!(option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_KeyboardFocusChange)) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Highlight).darker(125));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 PanelWidget::PanelWidget(TPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {}

@@ -19,7 +19,12 @@ namespace vcl::qt {
 
 QColor toQColor(TColor c);
 QString toQString(const std::string& utf8);
-QFont toQFont(const TFont& font);
+// The layouts' font; `shrink` pixels smaller when a window needs it so that its texts fit.
+// "Tahoma" is the nearest installed sans when the system has no Tahoma (loadLayoutFont).
+QFont toQFont(const TFont& font, int shrink = 0);
+// Makes the layouts' Tahoma available: the system's own, else the metric twin from Wine's fonts
+// package (fonts-wine), else the nearest installed sans stands in for it.
+void loadLayoutFont();
 // The system's button-face and window-text colours.
 QColor buttonFace();
 QColor windowText();
@@ -100,6 +105,9 @@ bool startMoveResize(QWidget* window, QPoint root, MoveResize direction);
 namespace testing {
 // The next bitmap resize or creation fails as if the system had run out of memory.
 void failNextBitmapAllocation();
+// loadLayoutFont acts as on a system without Tahoma and without Wine's fonts package: the nearest
+// installed sans stands in, or `family` when given. Before the widgetset is initialised.
+void withoutTahoma(const QString& family = QString());
 }  // namespace testing
 
 }  // namespace vcl::qt

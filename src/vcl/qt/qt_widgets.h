@@ -20,19 +20,63 @@ namespace vcl::qt {
 class FormWidget;
 class ImageWidget;
 
+// A native control whose text must fit inside it (FormFonts).
+class FittedText {
+public:
+    virtual ~FittedText() = default;
+    // Whether the text fits inside the control with its layout font `shrink` pixels smaller.
+    virtual bool fitsAt(int shrink) const = 0;
+    // Whether the text fits as the control shows it now.
+    virtual bool fitsAsShown() const = 0;
+    virtual void applyShrink(int shrink) = 0;
+};
+
+// One font size for every text of a window: the layout's, or as many pixels less as it takes
+// for each text to fit inside its control (a stand-in for Tahoma is often wider). A child of
+// the window. While the window is hidden (as while its layout is read) the fitting waits for
+// its showing.
+class FormFonts final : public QObject {
+public:
+    static FormFonts* of(QWidget* form);
+    void add(FittedText* text);
+    void remove(FittedText* text);
+    // After a change of a font, a place or the items: the largest size at which all texts fit.
+    void refit();
+    // After a change of one text (the angle labels change at each redraw): a full refit only
+    // when it no longer fits at the present size.
+    void textChanged(const FittedText* text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit FormFonts(QWidget* form);
+    void fitNow();
+    QWidget* form_;
+    std::vector<FittedText*> texts_;
+    int shrink_ = 0;
+    bool fitting_ = false;
+    bool due_ = false;
+};
+
 // Common part of every native control: a QWidget that this object deletes unless its parent
 // window went first.
 template <class Base, class W>
-class Control : public Base, public QtHandle {
+class Control : public Base, public QtHandle, public FittedText {
 public:
     explicit Control(W* w) : w_(w) {}
-    ~Control() override { delete w_.data(); }
+    ~Control() override
+    {
+        if (fonts_) fonts_->remove(this);
+        delete w_.data();
+    }
     QWidget* widget() const override { return w_.data(); }
     W* w() const { return w_.data(); }
 
     void setBounds(int left, int top, int width, int height) override
     {
         if (w_) w_->setGeometry(left, top, width, height);
+        refit();
     }
     void setEnabled(bool enabled) override
     {
@@ -41,30 +85,68 @@ public:
     void setVisible(bool visible) override
     {
         if (w_) w_->setVisible(visible);
+        refit();
     }
     void setFont(const TFont& font) override
     {
         if (!w_) return;
-        w_->setFont(toQFont(font));
+        font_ = font;
+        // The text colour of an enabled control only: a disabled one keeps the greyed text of the
+        // palette's disabled group.
         QPalette pal = w_->palette();
         const QColor text = font.UseSystemColor ? windowText() : toQColor(font.Color);
-        pal.setColor(QPalette::WindowText, text);
-        pal.setColor(QPalette::ButtonText, text);
-        pal.setColor(QPalette::Text, text);
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                pal.setColor(group, role, text);
         w_->setPalette(pal);
+        if (!fonts_ && !w_->isWindow() && w_->parentWidget()) {
+            fonts_ = FormFonts::of(w_->parentWidget());
+            fonts_->add(this);
+        }
+        if (fonts_) {
+            fonts_->refit();
+        } else {
+            w_->setFont(toQFont(font));
+        }
     }
     // Windowed controls show their own pointer, the arrow unless told otherwise.
     void setCursor(TCursor cursor) override
     {
         if (w_) w_->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    void setText(const std::string& utf8) override { applyText(toQString(utf8)); }
+    void setText(const std::string& utf8) override
+    {
+        applyText(toQString(utf8));
+        if (fonts_) fonts_->textChanged(this);
+    }
+
+    bool fitsAt(int shrink) const final { return !w_ || textFits(toQFont(font_, shrink)); }
+    bool fitsAsShown() const final { return !w_ || textFitsAsShown(); }
+    void applyShrink(int shrink) final
+    {
+        if (!w_) return;
+        const QFont font = toQFont(font_, shrink);
+        if (w_->font() == font) return;
+        w_->setFont(font);
+        fontApplied();
+    }
 
 protected:
     virtual void applyText(const QString&) {}
+    // Whether the control's text fits inside it in `font`; controls without text always fit.
+    virtual bool textFits(const QFont&) const { return true; }
+    virtual bool textFitsAsShown() const { return textFits(w_->font()); }
+    virtual void fontApplied() {}
+    const TFont& layoutFont() const { return font_; }
+    void refit()
+    {
+        if (fonts_) fonts_->refit();
+    }
 
 private:
     QPointer<W> w_;
+    TFont font_;
+    QPointer<FormFonts> fonts_;
 };
 
 // A top-level window. A sizeable tool window (the overlay) carries a caption bar and a sizing
@@ -253,6 +335,7 @@ public:
     PanelWidget(TPanel& panel, QWidget* parent);
     void setFace(QColor c) { face_ = c; update(); }
     void setCaption(const QString& s) { caption_ = s; update(); }
+    const QString& caption() const { return caption_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -278,6 +361,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 };
 
 std::unique_ptr<NativeLabel> makeLabel(TLabel& label, FormWidget* parent);

@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -14,8 +13,12 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <clocale>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <cstdlib>
 #include <memory>
 
@@ -23,19 +26,6 @@ namespace vcl::qt {
 
 QColor toQColor(TColor c) { return QColor(c.r, c.g, c.b); }
 QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-QFont toQFont(const TFont& font)
-{
-    QFont f(QString::fromStdString(font.Name));
-    // A negative height is the character height in pixels; a positive one the cell height.
-    f.setPixelSize(font.Height < 0 ? -font.Height : (font.Height > 0 ? font.Height * 8 / 10 : 11));
-    f.setStyleHint(QFont::SansSerif);
-    // Unhinted and a fifth of a pixel tighter, Wine's Tahoma look-alike takes the widths of
-    // Windows' hinted Tahoma, for which the layouts were made; hinted, it overruns them.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    return f;
-}
 
 // The classic light-grey face and black text on every desktop, so that the layouts' white
 // captions and key-colour tests behave the same everywhere.
@@ -111,6 +101,30 @@ QString numericLocaleName()
     return QStringLiteral("C");
 }
 
+// Why the X display cannot carry the program, or "" when it can: Qt aborts when it cannot reach
+// the display, and without the SHAPE extension the overlay could not be see-through.
+std::string x11DisplayProblem()
+{
+    const std::string needs = " Trevasc needs an X11 session, or XWayland in a Wayland session.";
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) return "no X display to connect to: DISPLAY is not set." + needs;
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return "cannot connect to the X display \"" + display.toStdString() + "\" (DISPLAY)." + needs;
+    }
+    const char shape[] = "SHAPE";
+    xcb_query_extension_reply_t* reply =
+        xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof shape - 1, shape), nullptr);
+    const bool hasShape = reply && reply->present;
+    std::free(reply);
+    xcb_disconnect(connection);
+    if (!hasShape)
+        return "the X display \"" + display.toStdString() +
+               "\" has no SHAPE extension, which the see-through overlay window needs.";
+    return {};
+}
+
 class QtWidgetset final : public Widgetset {
 public:
     void initialize(int& argc, char** argv) override
@@ -120,33 +134,46 @@ public:
 
         // Placing, nudging, stay-on-top and the colour key need X11; Wayland sessions run it
         // through XWayland. An explicit platform (tests use offscreen) is kept.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-            !qEnvironmentVariableIsEmpty("DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "xcb");
-
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
         title_ = argc > 0 && argv && argv[0] ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName()
                                              : QStringLiteral("Trevasc");
         if (title_.isEmpty()) title_ = QStringLiteral("Trevasc");
-
-        // Never deleted: at static destruction Qt's own globals may be gone already, and the
-        // end of the process releases the connection and memory anyway.
-        if (!QApplication::instance()) app_ = new Application(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QPalette pal = QApplication::palette();
-        pal.setColor(QPalette::Window, buttonFace());
-        pal.setColor(QPalette::Button, buttonFace());
-        pal.setColor(QPalette::WindowText, windowText());
-        pal.setColor(QPalette::ButtonText, windowText());
-        QApplication::setPalette(pal);
-
-        // Wine's Tahoma look-alike when the system has no Tahoma of its own.
-        if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
-            for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
-                if (QFile::exists(QString::fromLatin1(path)) && QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
-                    break;
+        if (qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb")) {
+            const std::string problem = x11DisplayProblem();
+            if (!problem.empty()) {
+                std::fprintf(stderr, "%s: %s\n", title_.toStdString().c_str(), problem.c_str());
+                std::exit(1);
             }
         }
+
+        // Never deleted: at static destruction Qt's own globals may be gone already, and the
+        // end of the process releases the connection and memory anyway. Qt gets the program's
+        // name alone: the program takes no arguments, and Qt's own (-display, -platform, ...)
+        // would bypass the display check above.
+        static int qtArgc = 1;
+        static char* qtArgv[] = {argc > 0 && argv ? argv[0] : nullptr, nullptr};
+        static char fallbackName[] = "Trevasc";
+        if (!qtArgv[0]) qtArgv[0] = fallbackName;
+        if (!QApplication::instance()) app_ = new Application(qtArgc, qtArgv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // The classic face and black text in the active and inactive groups; disabled controls
+        // keep the style's own greyed text (its disabled group), on the same face.
+        QPalette pal = QApplication::palette();
+        const QPalette standard = QApplication::style()->standardPalette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(group, QPalette::Window, buttonFace());
+            pal.setColor(group, QPalette::Button, buttonFace());
+        }
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::WindowText, windowText());
+            pal.setColor(group, QPalette::ButtonText, windowText());
+        }
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            pal.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
+        QApplication::setPalette(pal);
+
+        loadLayoutFont();
         // Read as PNG by name: QIcon::addFile lets the image reader guess the format, which loads
         // every image-format plugin (and libjpeg) at each start.
         QIcon icon;

@@ -1,0 +1,206 @@
+// What only the Qt widgetset has to show, read from the widgets' own pictures: disabled controls
+// drawn disabled, a focus mark on the scroll bars, and every text of the control panel inside
+// its control, with Tahoma and with a stand-in for it.
+//
+// --without-tahoma[=FAMILY]: run as on a system without Tahoma and without Wine's fonts package
+// (the nearest installed sans, or FAMILY, stands in).
+#include "driver.h"
+#include "program_fixture.h"
+
+#include "vcl/qt/qt_widgets.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace vcl;
+using behaviour::Key;
+
+namespace {
+
+bool tahomaHidden = false;
+
+QWidget* widgetFor(const TControl& c) { return qt::widgetOf(c.Native()); }
+
+QImage picture(const TControl& c) { return widgetFor(c)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Darkest and lightest grey level of the pixels in `area`.
+std::pair<int, int> greyRange(const QImage& image, const QRect& area)
+{
+    int darkest = 255, lightest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            darkest = std::min(darkest, grey);
+            lightest = std::max(lightest, grey);
+        }
+    return {darkest, lightest};
+}
+
+class QtForms : public ProgramFixture {
+protected:
+    void showMask() { driver->click(*Frmmain->Button1); }
+};
+
+// Before the first "Show mask window" the nudge buttons are disabled: their caption is greyed.
+// The colour panels keep their face and grey their white caption.
+TEST_F(QtForms, DisabledControlsAreDrawnDisabled)
+{
+    const QRect inner = widgetFor(*Frmmain->ButtonUp)->rect().adjusted(4, 4, -4, -4);
+    const int disabledText = greyRange(picture(*Frmmain->ButtonUp), inner).first;
+    const QImage panelBefore = picture(*Frmmain->PanelColorLine1);
+    showMask();
+    const int enabledText = greyRange(picture(*Frmmain->ButtonUp), inner).first;
+    const QImage panelAfter = picture(*Frmmain->PanelColorLine1);
+
+    EXPECT_LT(enabledText, 80) << "an enabled caption is black";
+    EXPECT_GT(disabledText, 120) << "a disabled caption is grey";
+
+    // The face: a pixel beside the caption, inside the bevel.
+    EXPECT_EQ(panelBefore.pixel(3, panelBefore.height() / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(panelAfter.pixel(3, panelAfter.height() / 2), qRgb(255, 0, 0));
+    // The caption: its lightest pixels are white when enabled, clearly darker when disabled
+    // (green and blue are 0 on the red face, so their lowest is the caption's lightness).
+    auto captionLightness = [](const QImage& image) {
+        int lightest = 0;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                lightest = std::max(lightest, std::min(qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))));
+        return lightest;
+    };
+    EXPECT_GT(captionLightness(panelAfter), 230);
+    EXPECT_LT(captionLightness(panelBefore), 200);
+}
+
+// A scroll bar that has the focus from the keyboard shows a frame round its whole edge; without
+// the focus it shows none.
+TEST_F(QtForms, AFocusedScrollBarShowsAFrame)
+{
+    showMask();
+    for (int i = 0; i < 20 && driver->focused(*Frmmain) != "ScrollBar2"; ++i) driver->key(*Frmmain, Key::Tab);
+    ASSERT_EQ(driver->focused(*Frmmain), "ScrollBar2");
+    const QImage focused = picture(*Frmmain->ScrollBar2);
+    driver->key(*Frmmain, Key::Tab);
+    ASSERT_NE(driver->focused(*Frmmain), "ScrollBar2");
+    const QImage unfocused = picture(*Frmmain->ScrollBar2);
+    ASSERT_EQ(focused.size(), unfocused.size());
+
+    // Every pixel of the outermost ring of the bar differs, on all four sides.
+    const int w = focused.width(), h = focused.height();
+    int same = 0;
+    for (int x = 0; x < w; ++x) {
+        same += focused.pixel(x, 0) == unfocused.pixel(x, 0);
+        same += focused.pixel(x, h - 1) == unfocused.pixel(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        same += focused.pixel(0, y) == unfocused.pixel(0, y);
+        same += focused.pixel(w - 1, y) == unfocused.pixel(w - 1, y);
+    }
+    EXPECT_EQ(same, 0) << "pixels of the edge that the focus leaves unchanged";
+}
+
+// What the text of one control needs and where it may go.
+struct TextRoom {
+    QString text;
+    QRect room;  // in the control's own coordinates
+};
+
+QString withoutMnemonic(QString text) { return text.remove(QRegularExpression(QStringLiteral("&(?=.)"))); }
+
+// Every control's text inside the room that the control gives it (the style's text area of a
+// button, check box or list, the bevel of a panel); every label wholly shown, inside the window
+// and clear of every other control, "Move window 1 pixel :" on two lines.
+void expectEveryTextFits(TForm& form, const std::string& state)
+{
+    QWidget* window = qt::widgetOf(form.Native());
+    for (TControl* control : form.Controls()) {
+        QWidget* w = widgetFor(*control);
+        const QFontMetrics fm(w->font());
+        const std::string where = state + ", " + control->Name;
+        std::vector<QString> texts;
+        QRect room;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QRect needed = fm.boundingRect(QRect(0, 0, label->width(), 10000),
+                                                 label->wordWrap() ? int(Qt::TextWordWrap) : 0, label->text());
+            EXPECT_LE(needed.width(), label->width()) << where;
+            EXPECT_LE(needed.height(), label->height()) << where;
+            if (label->wordWrap()) {
+                EXPECT_LE(needed.height() / fm.lineSpacing(), 2) << where << ": more than two lines";
+            }
+            EXPECT_TRUE(window->rect().contains(label->geometry())) << where << ": outside the window";
+            for (TControl* other : form.Controls()) {
+                QWidget* o = widgetFor(*other);
+                if (o != w && o->isVisible()) {
+                    EXPECT_FALSE(o->geometry().intersects(label->geometry())) << where << " lies under " << other->Name;
+                }
+            }
+            continue;
+        }
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            texts = {withoutMnemonic(button->text())};
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            texts = {withoutMnemonic(box->text())};
+        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            room = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+            for (int i = 0; i < list->count(); ++i) texts.push_back(list->itemText(i));
+        } else if (auto* panel = dynamic_cast<qt::PanelWidget*>(w)) {
+            room = panel->rect().adjusted(1, 1, -1, -1);
+            texts = {panel->caption()};
+        } else {
+            continue;
+        }
+        for (const QString& text : texts) {
+            const QRect needed = fm.boundingRect(room, Qt::AlignLeft | Qt::AlignTop, text);
+            EXPECT_LE(needed.width(), room.width()) << where << ": \"" << text.toStdString() << "\"";
+            EXPECT_LE(std::max(needed.height(), fm.height()), room.height()) << where << ": \"" << text.toStdString() << "\"";
+        }
+    }
+}
+
+TEST_F(QtForms, EveryTextOfTheControlPanelFitsItsControl)
+{
+    // The font in use: Tahoma, or a stand-in when the run hides it.
+    const QString family = QFontInfo(widgetFor(*Frmmain->Label2)->font()).family();
+    EXPECT_EQ(family == QLatin1String("Tahoma"), !tahomaHidden) << family.toStdString();
+
+    expectEveryTextFits(*Frmmain, "at start");
+    showMask();
+    // The widest angle labels.
+    driver->scroll(*Frmmain->ScrollBar1, behaviour::ScrollAction::KeyEnd);
+    driver->scroll(*Frmmain->ScrollBar2, behaviour::ScrollAction::KeyEnd);
+    ASSERT_EQ(Frmmain->LabelLine2->Caption(), "Line 2 : 360.0\u00b0");
+    expectEveryTextFits(*Frmmain, "shown, at 360.0");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    const char* const flag = "--without-tahoma";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) continue;
+        const char* family = argv[i][std::strlen(flag)] == '=' ? argv[i] + std::strlen(flag) + 1 : "";
+        tahomaHidden = true;
+        vcl::qt::testing::withoutTahoma(QString::fromUtf8(family));
+    }
+    vcl::widgetset().initialize(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Started where it cannot show its windows (no DISPLAY, a display with nothing there, a display
+# that refuses the connection, a display without the SHAPE extension), the program ends with a
+# plain report on stderr and exit code 1, never with Qt's abort. On a sound display it starts.
+# Usage: no_display.sh PATH/TO/Trevasc PATH/TO/x_server_without_shape
+set -u
+program=${1:?usage: no_display.sh PROGRAM X_SERVER_WITHOUT_SHAPE}
+shapeless_server=${2:?usage: no_display.sh PROGRAM X_SERVER_WITHOUT_SHAPE}
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+command -v xauth >/dev/null || { echo "FAIL: xauth is not installed (scripts/install-deps)"; exit 1; }
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL - $1"; failures=$((failures + 1)); }
+
+# expect_report NAME PATTERN [VAR=VALUE...]: the program, with only these display settings,
+# ends at once with exit code 1 and a line on stderr that matches PATTERN.
+expect_report() {
+  local name=$1 pattern=$2 rc
+  shift 2
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY "$@" \
+    timeout 20 "$program" >/dev/null 2>"$tmp/err"
+  rc=$?
+  if [ "$rc" -ne 1 ]; then
+    fail "$name: exit code $rc, expected 1"; sed 's/^/    /' "$tmp/err"; return
+  fi
+  if ! grep -Eq "^Trevasc: $pattern" "$tmp/err"; then
+    fail "$name: no report matching '$pattern'"; sed 's/^/    /' "$tmp/err"; return
+  fi
+  echo "ok   - $name: $(grep -E "^Trevasc: " "$tmp/err" | head -n1)"
+}
+
+# start_xvfb OPTIONS...: a new Xvfb; sets xvfb_display to its display number.
+start_xvfb() {
+  local file="$tmp/displayfd.${#pids[@]}" i
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp "$@" 3>"$file" 2>>"$tmp/xvfb.log" &
+  pids+=($!)
+  for i in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
+  [ -s "$file" ] || { echo "FAIL: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
+  xvfb_display=$(head -n1 "$file")
+}
+
+needs='Trevasc needs an X11 session, or XWayland in a Wayland session\.'
+
+expect_report "no DISPLAY" "no X display to connect to: DISPLAY is not set\. $needs"
+
+# A display number with no server: neither a socket nor a lock file, nor a TCP listener.
+free=
+for n in $(seq 90 199); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then free=$n; break; fi
+done
+[ -n "$free" ] || { echo "FAIL: no free display number"; exit 1; }
+expect_report "nothing at :$free" "cannot connect to the X display \":$free\" \(DISPLAY\)\. $needs" DISPLAY=":$free"
+
+# A server that wants a cookie which the client does not have.
+xauth -f "$tmp/cookie" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" >/dev/null 2>&1
+start_xvfb -auth "$tmp/cookie"
+refusing=$xvfb_display
+expect_report "refused at :$refusing" "cannot connect to the X display \":$refusing\" \(DISPLAY\)\. $needs" \
+  DISPLAY=":$refusing" XAUTHORITY="$tmp/none"
+
+# A server without SHAPE (Xvfb always has it): the program's request for it gets "not present".
+"$shapeless_server" >"$tmp/shapeless" &
+pids+=($!)
+for i in $(seq 100); do [ -s "$tmp/shapeless" ] && break; sleep 0.05; done
+shapeless=$(head -n1 "$tmp/shapeless")
+expect_report "no SHAPE at 127.0.0.1:$shapeless" \
+  "the X display \"127\.0\.0\.1:$shapeless\" has no SHAPE extension, which the see-through overlay window needs\." \
+  DISPLAY="127.0.0.1:$shapeless"
+
+# A sound display: the program starts and is still running after two seconds, silent on stderr
+# about its display.
+start_xvfb
+sound=$xvfb_display
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY DISPLAY=":$sound" "$program" >/dev/null 2>"$tmp/err" &
+started=$!
+pids+=("$started")
+sleep 2
+if kill -0 "$started" 2>/dev/null && ! grep -q 'X display' "$tmp/err"; then
+  echo "ok   - a sound display at :$sound: the program runs"
+else
+  fail "a sound display at :$sound: the program did not keep running"; sed 's/^/    /' "$tmp/err"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all checks passed"
