@@ -88,7 +88,6 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
         client_->setPalette(pal);
         setMouseTracking(true);  // the sizing pointers follow the pointer over the border
         resize(params.clientWidth + 2 * BorderWidth, params.clientHeight + captionHeight_ + 2 * BorderWidth);
-        setMinimumSize(2 * BorderWidth + 3 * captionHeight_, 2 * BorderWidth + captionHeight_);
         client_->setGeometry(clientRect());
     } else {
         setAutoFillBackground(true);
