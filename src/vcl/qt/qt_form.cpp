@@ -250,7 +250,7 @@ QPoint FormWidget::outerPos() const
 {
     // On X11 in the screen's own pixels: under a scaled screen Qt's coordinates cannot name every
     // pixel, and a one-pixel nudge must move one pixel.
-    if (auto client = x11::clientPosition(const_cast<FormWidget*>(this)))
+    if (auto client = x11::clientPosition(this))
         return *client - QPoint(wmExtents_.left(), wmExtents_.top());
     return placedAt();
 }

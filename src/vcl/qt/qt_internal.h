@@ -79,7 +79,7 @@ QPoint toScreenPixels(const QWidget* window, QPointF global);
 std::optional<QMargins> frameExtents(QWidget* window, bool ask);
 // The top left corner of the window's client area on the screen, and a move of it there, in
 // screen pixels.
-std::optional<QPoint> clientPosition(QWidget* window);
+std::optional<QPoint> clientPosition(const QWidget* window);
 bool moveClient(QWidget* window, QPoint screenPos);
 // The frame's buttons and functions of a window that the window manager frames: it cannot be
 // sized by its border and keeps minimise and maximise.

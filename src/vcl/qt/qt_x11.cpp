@@ -34,7 +34,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
-xcb_window_t windowId(QWidget* w)
+xcb_window_t windowId(const QWidget* w)
 {
     QWindow* win = w ? w->windowHandle() : nullptr;
     return win ? xcb_window_t(win->winId()) : 0;
@@ -167,7 +167,7 @@ std::optional<QMargins> frameExtents(QWidget* w, bool ask)
     return std::nullopt;
 }
 
-std::optional<QPoint> clientPosition(QWidget* w)
+std::optional<QPoint> clientPosition(const QWidget* w)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
