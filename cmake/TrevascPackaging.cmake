@@ -14,6 +14,8 @@ set(TREVASC_GUIDE_URL https://trevasc.org/docs/user-guide.html)
 set(TREVASC_SCREENSHOT_URL https://trevasc.org/docs/screenshot.png)
 set(TREVASC_SUMMARY "Focus a telescope with a diffraction focusing mask")
 set(TREVASC_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
+# The build rules below write into it; nothing else makes it on a fresh build.
+file(MAKE_DIRECTORY ${TREVASC_PACKAGING_DIR})
 set(TREVASC_LINUX_RESOURCES ${PROJECT_SOURCE_DIR}/resources/linux)
 set(TREVASC_WINDOWS_RESOURCES ${PROJECT_SOURCE_DIR}/resources/windows)
 

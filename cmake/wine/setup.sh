@@ -7,10 +7,19 @@ state=$1
 mkdir -p "$state"
 
 # Bump when the prefix settings below change.
-version=1
+version=2
 if [ "$(cat "$WINEPREFIX/.trevasc-prefix" 2>/dev/null)" != "$version" ]; then
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
+  # The control panel's font, Tahoma, as Windows has it: Debian's Wine does not find its own
+  # fonts folder, so "Tahoma" would fall back to the wider DejaVu Sans and clip the labels.
+  # Wine loads every font in the prefix's Windows fonts folder.
+  fonts=""
+  for dir in /usr/share/wine/fonts /usr/share/fonts/truetype/wine; do
+    [ -f "$dir/tahoma.ttf" ] && fonts=$dir && break
+  done
+  [ -n "$fonts" ] || { echo "setup.sh: Wine's tahoma.ttf is missing (package fonts-wine)" >&2; exit 1; }
+  cp "$fonts/tahoma.ttf" "$fonts/tahomabd.ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
   # A crash must end the test, not wait on a dialog.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   # Wine's inactive caption is 128,128,128, the overlay's key colour: it would vanish.

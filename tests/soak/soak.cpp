@@ -374,8 +374,13 @@ private:
         if (c.X >= image.Width() || c.Y >= image.Height() || m_.colour[1] == clGray) return;
         note("at " + std::to_string(c.X) + "," + std::to_string(c.Y));
         const TColor before = pixel(c.X, c.Y);
+        const int w = image.Width(), h = image.Height();
         d_.press(image, TMouseButton::mbLeft, c.X, c.Y);
-        SOAK_CHECK(pixel(c.X, c.Y) == before, "the press changed the picture");
+        // The move may fit a window held at the screen's size into the screen (openbox under
+        // Wine): a smaller picture around a new centre, which checkScene checks.
+        const bool fitted = m_.screenSized && image.Width() <= w && image.Height() <= h &&
+                            (image.Width() != w || image.Height() != h);
+        if (!fitted) SOAK_CHECK(pixel(c.X, c.Y) == before, "the press changed the picture");
     }
 
     void pressOther()
@@ -395,7 +400,7 @@ private:
     {
         const int which = rnd_.below(4);
         TButton* buttons[] = {Frmmain->ButtonUp, Frmmain->ButtonDown, Frmmain->ButtonLeft, Frmmain->ButtonRight};
-        note(buttons[which]->Name);
+        note(buttons[which]->Name + " from " + place());
         d_.click(*buttons[which]);
         if (!m_.ready) return;
         // A window that the window manager holds at the screen's size stays where it keeps it
@@ -411,6 +416,7 @@ private:
         case 2: --m_.left; break;
         case 3: ++m_.left; break;
         }
+        acceptBroughtOnScreen();
     }
 
     void stayOnTop()
@@ -428,7 +434,8 @@ private:
 
     void showMask()
     {
-        const bool first = !m_.ready;
+        const bool first = !m_.ready, mapped = !m_.shown;
+        note(std::string(mapped ? "hidden" : "shown") + " at " + place());
         d_.click(*Frmmain->Button1);
         m_.ready = m_.shown = true;
         m_.radiusItem = 3;
@@ -438,6 +445,8 @@ private:
         if (first) {
             m_.left = FrmView->Left();
             m_.top = FrmView->Top();
+        } else if (mapped) {
+            acceptBroughtOnScreen();
         }
     }
 
@@ -448,18 +457,11 @@ private:
         const int w = FrmView->ClientWidth(), h = FrmView->ClientHeight();
         const bool centreInside = hasPicture && c.X < w && c.Y < h;
         const TColor before = centreInside ? pixel(c.X, c.Y) : clBlack;
+        note("overlay at " + place());
         d_.minimize(*Frmmain);
         d_.restore(*Frmmain);
         SOAK_CHECK(Frmmain->Visible(), "the control panel did not come back");
-        // A window manager may bring a window that lay past the screen's left or top edge back
-        // onto the screen when it maps it again (openbox does under Wine): only towards the screen.
-        if (m_.shown && (m_.left < 0 || m_.top < 0)) {
-            const int x = FrmView->Left(), y = FrmView->Top();
-            if (x >= m_.left && y >= m_.top && (x == m_.left || m_.left < 0) && (y == m_.top || m_.top < 0)) {
-                m_.left = x;
-                m_.top = y;
-            }
-        }
+        acceptBroughtOnScreen();
         // The windowing system has the last word at the extremes: it has a smallest window
         // (X11 has none of zero height; Windows keeps room for the caption's buttons), and a
         // window manager may keep a window within the screen.
@@ -470,10 +472,43 @@ private:
         };
         SOAK_CHECK(given(gotW, w) && given(gotH, h),
                    "the overlay's size changed to " << FrmView->ClientWidth() << " x " << FrmView->ClientHeight());
-        if (centreInside) SOAK_CHECK(pixel(c.X, c.Y) == before, "the picture changed");
+        // A new size redraws around a new centre; checkScene checks that picture.
+        if (centreInside && gotW == w && gotH == h) SOAK_CHECK(pixel(c.X, c.Y) == before, "the picture changed");
+    }
+
+    // After a nudge or a new mapping of the shown overlay, once the window manager has answered.
+    // It may bring a window that lies past the screen's left or top edge back onto the screen
+    // (openbox does under Wine): accepted only in a direction in which the window lies off the
+    // screen, only towards the screen and no further than its edge. Everywhere else the place
+    // must be exact.
+    void acceptBroughtOnScreen()
+    {
+        if (!m_.shown) return;
+        waitForPlace();
+        auto towardsEdge = [](int got, int want) { return got == want || (want < 0 && got > want && got <= 0); };
+        const int x = FrmView->Left(), y = FrmView->Top();
+        if (towardsEdge(x, m_.left) && towardsEdge(y, m_.top)) {
+            m_.left = x;
+            m_.top = y;
+        }
+    }
+
+    // The window manager answers a move or a mapping late, and Wine may report an older place
+    // meanwhile: the place is read once it has held still for a while.
+    void waitForPlace()
+    {
+        std::string last = place();
+        for (int still = 0, round = 0; still < 10 && round < 100; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            d_.settle();
+            const std::string now = place();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
     }
 
     TColor pixel(int x, int y) { return FrmView->Image1->Picture().Canvas().Pixel(x, y); }
+    std::string place() { return std::to_string(FrmView->Left()) + "," + std::to_string(FrmView->Top()); }
 
     void checkAll()
     {
