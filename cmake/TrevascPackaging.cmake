@@ -96,7 +96,6 @@ else()
   # ---- Windows: the exe, the README as text, the licence and the third-party notices ----
   # Text files with Windows line ends, as Notepad of older Windows needs them.
   set(TREVASC_WINDOWS_FILES "")
-  file(MAKE_DIRECTORY ${TREVASC_PACKAGING_DIR})
   foreach(source README.md LICENSE resources/windows/THIRD-PARTY-NOTICES.txt)
     get_filename_component(name ${source} NAME_WE)
     set(text ${TREVASC_PACKAGING_DIR}/${name}.txt)
