@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,24 @@ xcb_window_t rootOf(xcb_connection_t* c)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
+
+// A request about window `id` to the window manager: a client message to the root window.
+void askWindowManager(xcb_connection_t* c, xcb_window_t id, const char* type,
+                      std::initializer_list<std::uint32_t> data)
+{
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = id;
+    ev.type = atom(c, type);
+    std::copy(data.begin(), data.end(), ev.data.data32);
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+constexpr std::uint32_t FromApplication = 1;  // the source indication of a normal application
 
 }  // namespace
 
@@ -84,24 +103,13 @@ void requestState(QWidget* w, bool skipTaskbar, bool above)
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
     if (!c || !id) return;
-    auto send = [&](std::uint32_t action, const char* first, const char* second) {
-        xcb_client_message_event_t ev;
-        std::memset(&ev, 0, sizeof ev);
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = id;
-        ev.type = atom(c, "_NET_WM_STATE");
-        ev.data.data32[0] = action;  // 0: remove, 1: add
-        ev.data.data32[1] = atom(c, first);
-        ev.data.data32[2] = second ? atom(c, second) : xcb_atom_t(XCB_ATOM_NONE);
-        ev.data.data32[3] = 1;  // from a normal application
-        xcb_send_event(c, 0, rootOf(c),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&ev));
-    };
-    if (skipTaskbar) send(1, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
-    send(above ? 1 : 0, "_NET_WM_STATE_ABOVE", nullptr);
-    xcb_flush(c);
+    constexpr std::uint32_t Remove = 0, Add = 1;
+    if (skipTaskbar)
+        askWindowManager(c, id, "_NET_WM_STATE",
+                         {Add, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"),
+                          FromApplication});
+    askWindowManager(c, id, "_NET_WM_STATE",
+                     {above ? Add : Remove, atom(c, "_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE, FromApplication});
 }
 
 QPoint toScreenPixels(const QWidget* w, QPointF global)
@@ -149,15 +157,7 @@ std::optional<QMargins> frameExtents(QWidget* w, bool ask)
         return m;
     };
     if (!ask) return read();
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id;
-    ev.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    askWindowManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
     // The answer is a property on the window; a window manager that does not know the request
     // leaves it unset, and then the frame is taken from the mapped window later.
     for (int i = 0; i < 50; ++i) {
@@ -209,16 +209,7 @@ void deiconify(QWidget* w)
     if (!iconic) return;
     // Mapping an iconic window asks for the normal state; the activation brings it to the front.
     xcb_map_window(c, id);
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id;
-    ev.type = atom(c, "_NET_ACTIVE_WINDOW");
-    ev.data.data32[0] = 1;  // from a normal application
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    askWindowManager(c, id, "_NET_ACTIVE_WINDOW", {FromApplication});
 }
 
 bool isFrameExtentsChange(const QByteArray& type, void* message, WId id)
@@ -287,20 +278,9 @@ bool startMoveResize(QWidget* w, QPoint root, MoveResize direction)
     // take it. Anchored at the press, the window then follows the pointer exactly, and a release
     // that already happened ends the move at once.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = id;
-    ev.type = atom(c, "_NET_WM_MOVERESIZE");
-    ev.data.data32[0] = std::uint32_t(root.x());
-    ev.data.data32[1] = std::uint32_t(root.y());
-    ev.data.data32[2] = std::uint32_t(direction);
-    ev.data.data32[3] = XCB_BUTTON_INDEX_1;
-    ev.data.data32[4] = 1;  // from a normal application
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    askWindowManager(c, id, "_NET_WM_MOVERESIZE",
+                     {std::uint32_t(root.x()), std::uint32_t(root.y()), std::uint32_t(direction),
+                      XCB_BUTTON_INDEX_1, FromApplication});
     return true;
 }
 
