@@ -5,18 +5,8 @@
 set -u
 build=${1:?usage: linux_deb.sh BUILD_DIR EXPECTED_FILES}
 expected=${2:?usage: linux_deb.sh BUILD_DIR EXPECTED_FILES}
-failures=0
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" == "$3" ]; then
-    echo "ok   - $1"
-  else
-    echo "FAIL - $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-  fi
-}
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
-done
+source "$(dirname "$0")/../report.sh"
+require_tools cpack dpkg-deb dpkg-shlibdeps lintian
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

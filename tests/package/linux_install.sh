@@ -8,10 +8,7 @@ expected=${2:?usage: linux_install.sh BUILD_DIR EXPECTED_FILES}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../realwindow/linux/xsession.sh"
 require_x_tools
-failures=0
-for tool in desktop-file-validate appstreamcli; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
-done
+require_tools desktop-file-validate appstreamcli
 
 dest=$(mktemp -d)
 trap 'stop_x; rm -rf "$dest"' EXIT
@@ -56,14 +53,8 @@ check "the window's class is the desktop entry's StartupWMClass" \
 check "the window carries the icon" \
   "$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')" \
   "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) "
-xdotool windowactivate --sync "$main" 2>/dev/null
-xdotool key alt+e
-code=timeout
-for i in $(seq 100); do
-  if ! kill -0 $pid 2>/dev/null; then wait $pid; code=$?; break; fi
-  sleep 0.05
-done
-check "Alt+E ends the installed program with exit code 0" "$code" 0
+press_alt_e "$main" $pid
+check "Alt+E ends the installed program with exit code 0" "$exit_code" 0
 
 [ $failures -eq 0 ] && echo "all checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]

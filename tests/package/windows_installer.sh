@@ -6,15 +6,7 @@
 set -u
 wine=${1:?usage: windows_installer.sh WINE SETUP.exe}
 setup=${2:?usage: windows_installer.sh WINE SETUP.exe}
-failures=0
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" == "$3" ]; then
-    echo "ok   - $1"
-  else
-    echo "FAIL - $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/../report.sh"
 [ -f "$setup" ] || { echo "FAIL: no installer at $setup (is makensis installed? scripts/install-deps)"; exit 1; }
 
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.trevasc.Trevasc'

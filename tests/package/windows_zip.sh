@@ -4,16 +4,8 @@
 # Usage: windows_zip.sh BUILD_DIR
 set -u
 build=${1:?usage: windows_zip.sh BUILD_DIR}
-failures=0
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" == "$3" ]; then
-    echo "ok   - $1"
-  else
-    echo "FAIL - $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-  fi
-}
-command -v unzip >/dev/null || { echo "FAIL: unzip is not installed (scripts/install-deps)"; exit 1; }
+source "$(dirname "$0")/../report.sh"
+require_tools unzip
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,7 +6,6 @@ set -u
 program=${1:?usage: two_instances.sh PATH/TO/Trevasc}
 source "$(cd "$(dirname "$0")/../realwindow/linux" && pwd)/xsession.sh"
 
-failures=0
 require_x_tools
 start_x 1280x800
 

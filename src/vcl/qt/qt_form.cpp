@@ -391,13 +391,10 @@ void FormWidget::closeEvent(QCloseEvent* event)
 void FormWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (ownFrame_) {
-        client_->setGeometry(clientRect());
-        shapeChanged();
-    }
+    if (ownFrame_) client_->setGeometry(clientRect());
+    shapeChanged();  // the own frame's part of the shape follows the window's size too
     if (client_->size() == lastClientSize_) return;
     lastClientSize_ = client_->size();
-    shapeChanged();
     form_.NativeResized();
 }
 

@@ -10,7 +10,6 @@ pointer_shape=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
 
-failures=0
 require_x_tools
 start_x 1280x800 "$wm"
 echo "# window manager: $wm"
@@ -40,7 +39,6 @@ shown() {
 }
 state() { xprop -id "$1" _NET_WM_STATE; }
 has_state() { state "$1" | grep -q "$2" && echo yes || echo no; }
-client_pos() { window_geometry "$1" | awk '{print $1, $2}'; }
 views() { xdotool search --name '^View$' | sort | tr '\n' ' '; }
 shape_now() { [ -n "$pointer_shape" ] && "$pointer_shape"; }
 # click_client WINDOW X Y: a left click at a point of the window's client area
@@ -48,13 +46,6 @@ click_client() {
   local x y w h
   read -r x y w h < <(window_geometry "$1")
   xdotool mousemove $((x + $2)) $((y + $3)) click 1
-}
-wait_pos_change() {  # wait_pos_change WINDOW "OLD POS"
-  local i
-  for i in $(seq 100); do
-    [ "$(client_pos "$1")" != "$2" ] && return 0
-    sleep 0.05
-  done
 }
 # drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
 drag() {
@@ -294,15 +285,8 @@ if [ "$wm" = openbox ] || [ "$wm" = xfwm4 ]; then
   check "the control panel's border does not size it" "$(window_geometry "$main" | awk '{print $3, $4}')" "668 144"
 fi
 
-# Alt+E ends the program with exit code 0.
-xdotool windowactivate --sync "$main" 2>/dev/null
-xdotool key alt+e
-code=timeout
-for i in $(seq 100); do
-  if ! kill -0 $pid 2>/dev/null; then wait $pid; code=$?; break; fi
-  sleep 0.05
-done
-check "Alt+E ends the program with exit code 0" "$code" 0
+press_alt_e "$main" $pid
+check "Alt+E ends the program with exit code 0" "$exit_code" 0
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed under $wm"

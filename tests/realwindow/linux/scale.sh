@@ -8,7 +8,6 @@ program=${1:?usage: scale.sh PATH/TO/Trevasc}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
 
-failures=0
 require_x_tools
 start_x 1600x1000 openbox
 ground=60,140,90
@@ -17,14 +16,6 @@ x_pids+=($!)
 wait_for xdotool search --onlyvisible --name '^ground$'
 wmctrl -i -r "$(xdotool search --onlyvisible --name '^ground$' | head -n1)" -b add,below
 
-client_pos() { window_geometry "$1" | awk '{print $1, $2}'; }
-wait_pos_change() {
-  local i
-  for i in $(seq 100); do
-    [ "$(client_pos "$1")" != "$2" ] && return 0
-    sleep 0.05
-  done
-}
 
 # run_case NAME SCALE ENV...: starts the program with the environment given, scaled by SCALE.
 run_case() {

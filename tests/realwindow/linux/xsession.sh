@@ -122,23 +122,42 @@ window_geometry() {
     /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
-# check DESCRIPTION ACTUAL EXPECTED: one line of the test's report; a mismatch counts in $failures.
-check() {
-  if [ "$2" == "$3" ]; then
-    echo "ok   - $1"
-  else
-    echo "FAIL - $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-    # What the screen showed at the first failure.
-    [ $failures -eq 1 ] && shot "${TMPDIR:-/tmp}/trevasc-realwindow-failure-$$.png" 2>/dev/null &&
-      echo "     screenshot: ${TMPDIR:-/tmp}/trevasc-realwindow-failure-$$.png"
-  fi
+# client_pos ID: "x y" of the client area on the screen.
+client_pos() { window_geometry "$1" | awk '{print $1, $2}'; }
+
+# wait_pos_change ID "OLD POS": waits up to 5 s for the window to leave OLD POS.
+wait_pos_change() {
+  local i
+  for i in $(seq 100); do
+    [ "$(client_pos "$1")" != "$2" ] && return 0
+    sleep 0.05
+  done
+}
+
+# press_alt_e PANEL PID: presses Alt+E on the control panel and sets $exit_code to the program's
+# exit code ("timeout" when it goes on). Not in a subshell: only the script can wait for its child.
+press_alt_e() {
+  local i
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  xdotool key alt+e
+  exit_code=timeout
+  for i in $(seq 100); do
+    if ! kill -0 "$2" 2>/dev/null; then
+      wait "$2"
+      exit_code=$?
+      return
+    fi
+    sleep 0.05
+  done
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../report.sh"
+
+# What the screen showed at the first failure of a check.
+on_first_failure() {
+  shot "${TMPDIR:-/tmp}/trevasc-realwindow-failure-$$.png" 2>/dev/null &&
+    echo "     screenshot: ${TMPDIR:-/tmp}/trevasc-realwindow-failure-$$.png"
 }
 
 # The X tools the real-window tests drive and read the screen with.
-require_x_tools() {
-  local tool
-  for tool in xdotool xprop xwininfo import display wmctrl dbus-daemon; do
-    command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
-  done
-}
+require_x_tools() { require_tools xdotool xprop xwininfo import display wmctrl dbus-daemon; }

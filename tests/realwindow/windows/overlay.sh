@@ -7,15 +7,7 @@ wine=${1:?usage: overlay.sh WINE Trevasc.exe}
 program=${2:?usage: overlay.sh WINE Trevasc.exe}
 convert=$(command -v convert-im6.q16 || command -v convert)
 
-failures=0
-check() {  # check DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" == "$3" ]; then
-    echo "ok   - $1"
-  else
-    echo "FAIL - $1: got '$2', expected '$3'"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/../../report.sh"
 
 pids=()
 cleanup() {
