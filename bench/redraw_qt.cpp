@@ -29,8 +29,11 @@ void paintNow() { settle(); }
 
 void resizeOverlayClient(int width, int height)
 {
-    // At the screen window, as the window manager's sizing does.
-    vcl::qt::widgetOf(FrmView->Native())->windowHandle()->resize(width, height);
+    // At the screen window, as the window manager's sizing does; the overlay's own caption and
+    // border lie around the client.
+    auto* form = static_cast<vcl::qt::FormWidget*>(vcl::qt::widgetOf(FrmView->Native()));
+    const QSize frame = form->size() - form->clientArea()->size();
+    form->windowHandle()->resize(width + frame.width(), height + frame.height());
     settle();
 }
 
