@@ -1,17 +1,19 @@
 // Where the redraw's time goes on the Qt widgetset, part by part, on a bitmap of the overlay's
-// kind with the default scene: the clear, the eight strokes, the span scan of the colour key and
-// the region that setMask receives; beside a memset of a buffer as large.
+// kind with the default scene: the clear, the eight strokes, the colour key's region (from the
+// footprint of the strokes, and by a scan of every pixel) and the region that setMask receives;
+// beside a memset of a buffer as large.
 // With --check: every scene the controls allow, drawn by the widgetset and by the reference paths
-// (a painter per stroke; the scan two pixels at a time), must give the same pixels and regions.
+// (a painter per stroke; a scan of every pixel, two at a time), must give the same pixels and
+// regions (tests/qt_bitmap/region_check.h).
 #include "measure.h"
 
 #include "geometry/geometry.h"
 #include "vcl/qt/qt_widgets.h"
+#include "../tests/qt_bitmap/region_check.h"
 
 #include <QGuiApplication>
 
-#include <algorithm>
-
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,47 +21,6 @@
 using namespace vcl;
 
 namespace {
-
-// The span scan as the widgetset had it before the SSE2 skip (two key pixels at a time): the
-// reference that the widgetset's region must equal.
-QRegion referenceNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
-{
-    std::vector<QRect> rects;
-    std::vector<std::pair<int, int>> prev, cur;
-    std::size_t prevFirst = 0;
-    const QRect r = rect & image.rect();
-    const quint64 key2 = (quint64(key) << 32) | key;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        cur.clear();
-        int x = r.left();
-        const int end = r.right() + 1;
-        while (x < end) {
-            while (x + 1 < end) {
-                quint64 pair;
-                std::memcpy(&pair, line + x, sizeof pair);
-                if (pair != key2) break;
-                x += 2;
-            }
-            while (x < end && line[x] == key) ++x;
-            if (x >= end) break;
-            const int start = x;
-            while (x < end && line[x] != key) ++x;
-            cur.emplace_back(start, x);
-        }
-        if (!cur.empty() && cur == prev && !rects.empty()) {
-            for (std::size_t i = prevFirst; i < rects.size(); ++i) rects[i].setBottom(y);
-        } else {
-            prevFirst = rects.size();
-            for (auto [a, b] : cur) rects.emplace_back(QPoint(a, y), QPoint(b - 1, y));
-        }
-        prev.swap(cur);
-        if (prev.empty()) prevFirst = rects.size();
-    }
-    QRegion region;
-    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
-    return region;
-}
 
 void parts(int width, int height)
 {
@@ -78,20 +39,22 @@ void parts(int width, int height)
     QImage before(width, height, QImage::Format_RGB32);
     auto strokesBefore = [&] {
         for (int i = 0; i < 8; ++i)
-            qt::drawLine(before, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(i < 4 ? line : middle), 1);
+            regioncheck::referenceLine(before, centre.X, centre.Y, ends[i][0], ends[i][1],
+                                       qt::toQColor(i < 4 ? line : middle), 1);
     };
     const QRgb key = qRgb(128, 128, 128);
-    QRegion region;
-    auto scan = [&] { region = qt::nonKeyRegion(bitmap.image(), QRect(0, 0, width, height), key); };
+    const QRect all(0, 0, width, height);
+    QRegion region, full, reference;
+    auto scan = [&] { region = bitmap.nonKeyRegion(all, key); };
+    auto scanFull = [&] { full = qt::nonKeyRegion(bitmap.image(), all, key); };
+    auto scanReference = [&] { reference = regioncheck::referenceNonKeyRegion(bitmap.image(), all, key); };
     QRegion kept;
-    auto clip = [&] { kept = region & QRect(0, 0, width, height); };
+    auto clip = [&] { kept = region & all; };
     std::vector<unsigned char> buffer(std::size_t(bitmap.image().sizeInBytes()));
     auto plainMemset = [&] {
         std::memset(buffer.data(), 0x80, buffer.size());
         asm volatile("" : : "r"(buffer.data()) : "memory");
     };
-    fill();
-    strokes();
     const int batch = width * height > 1'000'000 ? 5 : 200;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     auto report = [&](const char* part, auto&& f) {
@@ -104,62 +67,18 @@ void parts(int width, int height)
     report("strokes", strokes);
     report("strokes.before", strokesBefore);
     report("scan", scan);
+    report("scan.full", scanFull);
+    report("scan.before", scanReference);
     report("clip", clip);
 
-    QRegion reference;
-    auto scanReference = [&] { reference = referenceNonKeyRegion(bitmap.image(), QRect(0, 0, width, height), key); };
-    report("scan.before", scanReference);
+    fill();
+    strokes();
     scan();
+    scanFull();
     scanReference();
-    std::printf("# scan gives %s region as before\n", region == reference ? "the same" : "ANOTHER");
-    std::printf("# %s: %d rectangles in the region\n", size.c_str(), int(region.rectCount()));
-}
-
-// Every position of line 1 (line 2 and so the middle line moving with it), every radius and
-// every pen width of the lists, on the layout's bitmap size and on a small one where every line is
-// cut: the widgetset's strokes and scan against the reference paths. Returns the number of scenes
-// that differ.
-int check()
-{
-    const QRgb key = qRgb(128, 128, 128);
-    const TColor line = clRed, middle = clBlue;
-    int scenes = 0, differ = 0;
-    for (const QSize size : {QSize(305, 246), QSize(40, 30)}) {
-        const int w = size.width(), h = size.height();
-        qt::Bitmap bitmap(w, h);
-        QImage reference(w, h, QImage::Format_RGB32);
-        const geometry::TPoint centre = geometry::imageCenter(w, h);
-        for (int radius : {50, 100, 200, 300, 400, 500, 600, 700}) {
-            for (int pen = 1; pen <= 10; ++pen) {
-                for (int p = 0; p <= 3600; ++p) {
-                    const int q = (p * 7 + 1234) % 3601;
-                    const geometry::TLineScene s = geometry::lineScene(p, 3600, q, 3600, radius, centre);
-                    const int ends[8][2] = {{s.x1, s.y1},           {s.x2, s.y2},           {s.c1, s.v1},
-                                            {s.c2, s.v2},           {s.midlex1, s.midley1}, {s.midlex2, s.midley2},
-                                            {s.midlec1, s.midlev1}, {s.midlec2, s.midlev2}};
-                    bitmap.fillRect(TRect{0, 0, w, h}, clGray);
-                    reference.fill(key);
-                    for (int i = 0; i < 8; ++i) {
-                        const TColor c = i < 4 ? line : middle;
-                        bitmap.line(centre.X, centre.Y, ends[i][0], ends[i][1], c, pen);
-                        qt::drawLine(reference, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(c), pen);
-                    }
-                    qt::endOpenPainters();
-                    ++scenes;
-                    const bool samePixels = bitmap.image() == reference;
-                    const bool sameRegion = qt::nonKeyRegion(reference, reference.rect(), key) ==
-                                            referenceNonKeyRegion(reference, reference.rect(), key);
-                    if (!samePixels || !sameRegion) {
-                        if (++differ <= 10)
-                            std::printf("# differs: %dx%d radius %d pen %d positions %d %d:%s%s\n", w, h, radius, pen, p,
-                                        q, samePixels ? "" : " pixels", sameRegion ? "" : " region");
-                    }
-                }
-            }
-        }
-    }
-    std::printf("# check: %d scenes, %d differ from the reference paths\n", scenes, differ);
-    return differ;
+    std::printf("# %s: the footprint's region is %s the reference scan's, the full scan's %s; %d rectangles\n",
+                size.c_str(), region == reference ? "the same as" : "NOT", full == reference ? "too" : "NOT",
+                int(region.rectCount()));
 }
 
 }  // namespace
@@ -167,8 +86,14 @@ int check()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc > 1 && std::string(argv[1]) == "--check") return check() == 0 ? 0 : 1;
+    if (argc > 1 && std::string(argv[1]) == "--check") {
+        const regioncheck::SweepResult result = regioncheck::sweepOverlayScenes(1);
+        for (const std::string& line : result.firstDiffering) std::printf("# differs: %s\n", line.c_str());
+        std::printf("# check: %d scenes, %d differ from the reference paths\n", result.scenes, result.differ);
+        return result.differ == 0 ? 0 : 1;
+    }
     parts(305, 246);
     parts(3840, 2160);
+    parts(7680, 4320);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,15 @@ namespace vcl::qt {
 
 namespace {
 std::atomic<bool> failNextAllocation{false};
+
+const QRgb white = qRgb(255, 255, 255);
+// More marks than this, and the footprint is given up until the next fill of the whole bitmap.
+constexpr std::size_t maxMarks = 64;
+// Spans kept per row of the footprint; more are merged into the last.
+constexpr int spansPerRow = 8;
+// A stroke with an end farther than this outside the bitmap, or as wide, makes the footprint
+// unknown: the footprint's arithmetic stays well inside int. No control comes near it.
+constexpr int farOutside = 1 << 24;
 
 std::vector<const Bitmap*>& openPainters()
 {
@@ -41,7 +51,8 @@ Bitmap::Bitmap(int width, int height)
     if (image_.isNull() && width > 0 && height > 0)
         throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels");
-    if (!image_.isNull()) image_.fill(Qt::white);
+    if (!image_.isNull()) image_.fill(white);
+    background_ = white;
 }
 
 void Bitmap::setSize(int width, int height)
@@ -54,14 +65,32 @@ void Bitmap::setSize(int width, int height)
     if (next.isNull() && width > 0 && height > 0)
         throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels");
+    const int w = std::min(width, image_.width());
+    const int h = std::min(height, image_.height());
     if (!next.isNull()) {
-        next.fill(Qt::white);
-        const int w = std::min(width, image_.width());
-        const int h = std::min(height, image_.height());
+        next.fill(white);
         for (int y = 0; y < h; ++y)
             std::memcpy(next.scanLine(y), image_.constScanLine(y), std::size_t(w) * 4);
     }
     image_ = std::move(next);
+    // The new pixels are white.
+    if (background_ != white) {
+        markRect(QRect(w, 0, width - w, h));
+        markRect(QRect(0, h, width, height - h));
+    }
+}
+
+void Bitmap::markRect(const QRect& r)
+{
+    if (!background_ || r.isEmpty()) return;
+    if (marks_.size() >= maxMarks) return markUnknown();
+    marks_.push_back(Mark{r.left(), r.top(), r.right(), r.bottom(), -1});
+}
+
+void Bitmap::markUnknown()
+{
+    background_.reset();
+    marks_.clear();
 }
 
 void Bitmap::fillRect(const TRect& rect, TColor color)
@@ -71,6 +100,12 @@ void Bitmap::fillRect(const TRect& rect, TColor color)
     // The pixels are taken once (scanLine checks for sharing at every row); the first row is
     // filled and copied to the others, which memcpy does with the machine's widest stores.
     const QRgb value = toQColor(color).rgb();
+    if (r == image_.rect()) {
+        background_ = value;
+        marks_.clear();
+    } else if (value != background_) {
+        markRect(r);
+    }
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     auto* first = reinterpret_cast<QRgb*>(bits + r.top() * stride) + r.left();
@@ -86,6 +121,18 @@ void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
 {
     if (image_.isNull()) return;
     const int width = std::max(penWidth, 1);
+    if (background_ && toQColor(color).rgb() != background_) {
+        const QRect near = image_.rect().adjusted(-farOutside, -farOutside, farOutside, farOutside);
+        if (!near.contains(x0, y0) || !near.contains(x1, y1) || width > farOutside) {
+            markUnknown();
+        } else if (marks_.size() >= maxMarks) {
+            markUnknown();
+        } else {
+            // The raster engine paints within half the pen width of the segment, give or take
+            // a pixel for where it puts pixel centres.
+            marks_.push_back(Mark{x0, y0, x1, y1, (width + 1) / 2 + 1});
+        }
+    }
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(&image_);
         painter_->setRenderHint(QPainter::Antialiasing, false);
@@ -181,41 +228,127 @@ inline int skipKey(const QRgb* line, int x, int end, QRgb key)
     return x;
 }
 
+// The runs of pixels that are not the key in [x, end) of a row, appended to `runs`.
+inline void addRuns(const QRgb* line, int x, int end, QRgb key, std::vector<std::pair<int, int>>& runs)
+{
+    while (x < end) {
+        x = skipKey(line, x, end, key);
+        if (x >= end) break;
+        // Drawn runs are a few pixels wide: one at a time.
+        const int start = x;
+        while (x < end && line[x] != key) ++x;
+        runs.emplace_back(start, x);
+    }
+}
+
+// Rectangles from the runs of rows given top to bottom: a row with the same runs as the row
+// above extends its rectangles, so a picture of a few lines needs few rectangles.
+class RowRects {
+public:
+    // Takes the row's runs; `runs` is left with no meaning.
+    void add(int y, std::vector<std::pair<int, int>>& runs)
+    {
+        if (!runs.empty() && runs == prev_) {
+            for (std::size_t i = prevFirst_; i < rects_.size(); ++i) rects_[i].setBottom(y);
+        } else {
+            prevFirst_ = rects_.size();
+            for (auto [a, b] : runs) rects_.emplace_back(QPoint(a, y), QPoint(b - 1, y));
+        }
+        prev_.swap(runs);
+    }
+    QRegion region() const
+    {
+        QRegion region;
+        if (!rects_.empty()) region.setRects(rects_.data(), int(rects_.size()));
+        return region;
+    }
+
+private:
+    std::vector<QRect> rects_;
+    std::vector<std::pair<int, int>> prev_;
+    std::size_t prevFirst_ = 0;
+};
+
 }  // namespace
 
 QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 {
-    // Spans of non-key pixels per row; rows with the same spans as the row above extend its
-    // rectangles, so a picture of a few lines needs few rectangles.
-    std::vector<QRect> rects;
-    std::vector<std::pair<int, int>> prev, cur;
-    std::size_t prevFirst = 0;
+    RowRects rows;
+    std::vector<std::pair<int, int>> runs;
     const QRect r = rect & image.rect();
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        cur.clear();
-        int x = r.left();
-        const int end = r.right() + 1;
-        while (x < end) {
-            x = skipKey(line, x, end, key);
-            if (x >= end) break;
-            // Drawn runs are a few pixels wide: one at a time.
-            const int start = x;
-            while (x < end && line[x] != key) ++x;
-            cur.emplace_back(start, x);
-        }
-        if (!cur.empty() && cur == prev && !rects.empty()) {
-            for (std::size_t i = prevFirst; i < rects.size(); ++i) rects[i].setBottom(y);
-        } else {
-            prevFirst = rects.size();
-            for (auto [a, b] : cur) rects.emplace_back(QPoint(a, y), QPoint(b - 1, y));
-        }
-        prev.swap(cur);
-        if (prev.empty()) prevFirst = rects.size();
+        runs.clear();
+        addRuns(reinterpret_cast<const QRgb*>(image.constScanLine(y)), r.left(), r.right() + 1, key, runs);
+        rows.add(y, runs);
     }
-    QRegion region;
-    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
-    return region;
+    return rows.region();
+}
+
+QRegion Bitmap::nonKeyRegion(const QRect& rect, QRgb key) const
+{
+    const QImage& image = this->image();
+    if (background_ != key) return qt::nonKeyRegion(image, rect, key);
+    const QRect r = rect & image.rect();
+    if (r.isEmpty() || marks_.empty()) return QRegion();
+
+    // The footprint, row by row, cut to `r`.
+    const int top = r.top(), rowCount = r.height();
+    spanCounts_.assign(std::size_t(rowCount), 0);
+    if (spans_.size() < std::size_t(rowCount) * spansPerRow) spans_.resize(std::size_t(rowCount) * spansPerRow);
+    auto add = [&](int y, int a, int b) {
+        a = std::max(a, r.left());
+        b = std::min(b, r.right());
+        if (a > b) return;
+        const std::size_t i = std::size_t(y - top);
+        std::pair<int, int>* row = &spans_[i * spansPerRow];
+        unsigned char& n = spanCounts_[i];
+        if (n < spansPerRow) {
+            row[n++] = {a, b};
+        } else {
+            row[n - 1].first = std::min(row[n - 1].first, a);
+            row[n - 1].second = std::max(row[n - 1].second, b);
+        }
+    };
+    for (const Mark& m : marks_) {
+        if (m.margin < 0) {
+            for (int y = std::max(m.y0, r.top()); y <= std::min(m.y1, r.bottom()); ++y) add(y, m.x0, m.x1);
+            continue;
+        }
+        const int yMin = std::min(m.y0, m.y1), yMax = std::max(m.y0, m.y1);
+        const int from = std::max(yMin - m.margin, r.top()), to = std::min(yMax + m.margin, r.bottom());
+        if (yMin == yMax) {
+            const int a = std::min(m.x0, m.x1) - m.margin, b = std::max(m.x0, m.x1) + m.margin;
+            for (int y = from; y <= to; ++y) add(y, a, b);
+            continue;
+        }
+        // The part of the segment within `margin` rows of y, widened by `margin` columns.
+        const double slope = double(m.x1 - m.x0) / (m.y1 - m.y0);
+        for (int y = from; y <= to; ++y) {
+            const double xa = m.x0 + (std::max(y - m.margin, yMin) - m.y0) * slope;
+            const double xb = m.x0 + (std::min(y + m.margin, yMax) - m.y0) * slope;
+            add(y, int(std::floor(std::min(xa, xb))) - m.margin, int(std::ceil(std::max(xa, xb))) + m.margin);
+        }
+    }
+
+    // Each row's spans in order, touching ones joined: every run of drawn pixels then lies
+    // inside one span and ends where the full scan ends it.
+    RowRects rows;
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < rowCount; ++i) {
+        runs.clear();
+        std::pair<int, int>* row = &spans_[std::size_t(i) * spansPerRow];
+        const int n = spanCounts_[std::size_t(i)];
+        std::sort(row, row + n);
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(top + i));
+        for (int k = 0; k < n;) {
+            const int a = row[k].first;
+            int b = row[k].second;
+            for (++k; k < n && row[k].first <= b + 1; ++k) b = std::max(b, row[k].second);
+            addRuns(line, a, b + 1, key, runs);
+        }
+        rows.add(top + i, runs);
+    }
+    return rows.region();
 }
 
 }  // namespace vcl::qt

@@ -171,7 +171,7 @@ void FormWidget::updateShape()
             if (const Bitmap* bmp = image->bitmap()) {
                 const QRect area = QRect(QPoint(0, 0), image->size()) & bmp->image().rect();
                 if (!area.isEmpty())
-                    region += nonKeyRegion(bmp->image(), area, key_).translated(offset + image->pos());
+                    region += bmp->nonKeyRegion(area, key_).translated(offset + image->pos());
             }
         } else {
             region += w->geometry().translated(offset);

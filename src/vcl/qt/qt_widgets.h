@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include <memory>
+#include <optional>
 
 #include <vector>
 
@@ -299,10 +300,28 @@ public:
         return image_;
     }
     void endPainting() const;
+    // The region of the pixels in `rect` whose colour is not `key` (nonKeyRegion). After a fill
+    // of the whole bitmap with the key only what was drawn since is read.
+    QRegion nonKeyRegion(const QRect& rect, QRgb key) const;
 
 private:
+    // Where pixels drawn since the last fill of the whole bitmap may lie: a stroke's segment
+    // widened by `margin` pixels each way, or a rectangle (left, top, right, bottom inclusive).
+    struct Mark {
+        int x0, y0, x1, y1;
+        int margin;  // -1 for a rectangle
+    };
+    void markRect(const QRect& r);
+    void markUnknown();
+
     QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
+    // Every pixel outside the marks has this colour; none when that is not known.
+    std::optional<QRgb> background_;
+    std::vector<Mark> marks_;
+    // The footprint's spans per row, kept from one region to the next.
+    mutable std::vector<std::pair<int, int>> spans_;
+    mutable std::vector<unsigned char> spanCounts_;
 };
 
 // Ends the painters that strokes of the running event left open.
