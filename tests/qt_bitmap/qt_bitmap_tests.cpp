@@ -30,9 +30,9 @@ TEST(QtBitmapRegion, EveryOverlaySceneGivesTheRegionOfTheReferenceScan)
 }
 
 // Fills of the whole bitmap and of parts of it in the key and in other colours, strokes of
-// every width inside, across and far outside the bitmap (up to the ends of int), bursts of many strokes and resizes, in
-// a random order: after each, the region for the key and for white, of the whole bitmap and of
-// a part of it, is the reference scan's.
+// every width inside, across and far outside the bitmap (up to the ends of int), bursts of many
+// strokes, and resizes, in a random order: after each, the region for the key and for white, of
+// the whole bitmap, of the last filled rectangle and of a part, is the reference scan's.
 TEST(QtBitmapRegion, AnyDrawingGivesTheRegionOfTheReferenceScan)
 {
     std::mt19937 random(14);
@@ -40,6 +40,7 @@ TEST(QtBitmapRegion, AnyDrawingGivesTheRegionOfTheReferenceScan)
     const TColor grey{128, 128, 128};
     const TColor palette[] = {grey, clWhite, clRed, clBlue};
     qt::Bitmap bitmap(48, 36);
+    QRect lastFill = QRect(0, 0, 48, 36);
     int differ = 0;
     for (int step = 0; step < 20000 && differ < 5; ++step) {
         const int w = bitmap.width(), h = bitmap.height();
@@ -53,12 +54,16 @@ TEST(QtBitmapRegion, AnyDrawingGivesTheRegionOfTheReferenceScan)
         case 0:
         case 1:
             bitmap.fillRect(TRect{0, 0, w, h}, colour);
+            lastFill = QRect(0, 0, w, h);
             what = "fill of the whole bitmap";
             break;
-        case 2:
-            bitmap.fillRect(TRect{pick(-8, w), pick(-8, h), pick(0, w + 8), pick(0, h + 8)}, colour);
+        case 2: {
+            const TRect r{pick(-8, w), pick(-8, h), pick(0, w + 8), pick(0, h + 8)};
+            bitmap.fillRect(r, colour);
+            lastFill = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
             what = "fill of a part";
             break;
+        }
         case 3:
             bitmap.setSize(pick(0, 80), pick(0, 60));
             what = "resize";
@@ -87,7 +92,7 @@ TEST(QtBitmapRegion, AnyDrawingGivesTheRegionOfTheReferenceScan)
         const QRect whole(0, 0, bitmap.width(), bitmap.height());
         const QRect part(pick(-4, w), pick(-4, h), pick(0, w + 4), pick(0, h + 4));
         for (const TColor key : {grey, clWhite}) {
-            for (const QRect& area : {whole, part}) {
+            for (const QRect& area : {whole, lastFill, part}) {
                 const QRgb k = qt::toQColor(key).rgb();
                 const QRegion region = bitmap.nonKeyRegion(area, k);
                 const QRegion expected = regioncheck::referenceNonKeyRegion(bitmap.image(), area, k);

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -92,9 +93,13 @@ SweepResult sweepOverlayScenes(int positionStep)
     constexpr int otherCases = int(std::size(cases)) - 1;
     SweepResult result;
     for (const QSize size : {QSize(305, 246), QSize(40, 30)}) {
+        // As in the overlay: the bitmap has the window's outer size, the clear and the region
+        // cover the image control's, and the strokes are cut at the bitmap's border.
         const int w = size.width(), h = size.height();
-        qt::Bitmap bitmap(w, h);
-        QImage reference(w, h, QImage::Format_RGB32);
+        const QRect control(0, 0, w, h);
+        qt::Bitmap bitmap(w + 8, h + 30);
+        QImage reference(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
+        reference.fill(Qt::white);
         const geometry::TPoint centre = geometry::imageCenter(w, h);
         for (int radius : {50, 100, 200, 300, 400, 500, 600, 700}) {
             for (int pen = 1; pen <= 10; ++pen) {
@@ -108,7 +113,8 @@ SweepResult sweepOverlayScenes(int positionStep)
                                                 {s.c2, s.v2},           {s.midlex1, s.midley1}, {s.midlex2, s.midley2},
                                                 {s.midlec1, s.midlev1}, {s.midlec2, s.midlev2}};
                         bitmap.fillRect(TRect{0, 0, w, h}, keyColour);
-                        reference.fill(key);
+                        for (int y = 0; y < h; ++y)
+                            std::fill_n(reinterpret_cast<QRgb*>(reference.scanLine(y)), w, key);
                         for (int i = 0; i < 8; ++i) {
                             const TColor colour = i < 4 ? c->line : c->middle;
                             bitmap.line(centre.X, centre.Y, ends[i][0], ends[i][1], colour, pen);
@@ -116,10 +122,10 @@ SweepResult sweepOverlayScenes(int positionStep)
                         }
                         qt::endOpenPainters();
                         ++result.scenes;
-                        const QRegion expected = referenceNonKeyRegion(reference, reference.rect(), key);
+                        const QRegion expected = referenceNonKeyRegion(reference, control, key);
                         const bool samePixels = bitmap.image() == reference;
-                        const bool sameFootprint = bitmap.nonKeyRegion(reference.rect(), key) == expected;
-                        const bool sameScan = qt::nonKeyRegion(bitmap.image(), reference.rect(), key) == expected;
+                        const bool sameFootprint = bitmap.nonKeyRegion(control, key) == expected;
+                        const bool sameScan = qt::nonKeyRegion(bitmap.image(), control, key) == expected;
                         if (samePixels && sameFootprint && sameScan) continue;
                         if (++result.differ > 10) continue;
                         char line[256];

@@ -25,7 +25,8 @@ struct SweepResult {
     std::vector<std::string> firstDiffering;  // up to ten
 };
 
-// The overlay's scenes on the layout's bitmap size and on a small one where every line is cut:
+// The overlay's scenes on the layout's image size and on a small one where every line is cut
+// (each on a bitmap of the window's outer size, larger than the image, as in the overlay):
 // every radius and pen width of the lists, line 1 at every `positionStep`-th position, each
 // drawn twice: with line 2 spread from line 1 in red and blue, and with one of the other cases
 // in turn (line 2 on line 1 or a half turn from it; the line colour or the middle line colour

@@ -19,7 +19,7 @@ namespace {
 std::atomic<bool> failNextAllocation{false};
 
 const QRgb white = qRgb(255, 255, 255);
-// More marks than this, and the footprint is given up until the next fill of the whole bitmap.
+// More marks than this, and the footprint is given up until the next fill.
 constexpr std::size_t maxMarks = 64;
 // Spans kept per row of the footprint; more are merged into the last.
 constexpr int spansPerRow = 8;
@@ -52,7 +52,8 @@ Bitmap::Bitmap(int width, int height)
         throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels");
     if (!image_.isNull()) image_.fill(white);
-    background_ = white;
+    cleared_ = image_.rect();
+    clearColour_ = white;
 }
 
 void Bitmap::setSize(int width, int height)
@@ -65,31 +66,29 @@ void Bitmap::setSize(int width, int height)
     if (next.isNull() && width > 0 && height > 0)
         throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels");
-    const int w = std::min(width, image_.width());
-    const int h = std::min(height, image_.height());
     if (!next.isNull()) {
         next.fill(white);
+        const int w = std::min(width, image_.width());
+        const int h = std::min(height, image_.height());
         for (int y = 0; y < h; ++y)
             std::memcpy(next.scanLine(y), image_.constScanLine(y), std::size_t(w) * 4);
     }
     image_ = std::move(next);
-    // The new pixels are white.
-    if (background_ != white) {
-        markRect(QRect(w, 0, width - w, h));
-        markRect(QRect(0, h, width, height - h));
-    }
+    // The kept pixels keep their place.
+    cleared_ &= image_.rect();
+    if (cleared_.isEmpty()) markUnknown();
 }
 
 void Bitmap::markRect(const QRect& r)
 {
-    if (!background_ || r.isEmpty()) return;
+    if (!r.intersects(cleared_)) return;
     if (marks_.size() >= maxMarks) return markUnknown();
     marks_.push_back(Mark{r.left(), r.top(), r.right(), r.bottom(), -1});
 }
 
 void Bitmap::markUnknown()
 {
-    background_.reset();
+    cleared_ = QRect();
     marks_.clear();
 }
 
@@ -100,10 +99,13 @@ void Bitmap::fillRect(const TRect& rect, TColor color)
     // The pixels are taken once (scanLine checks for sharing at every row); the first row is
     // filled and copied to the others, which memcpy does with the machine's widest stores.
     const QRgb value = toQColor(color).rgb();
-    if (r == image_.rect()) {
-        background_ = value;
+    // A fill that covers the cleared rectangle, or one in its colour (as the redraw's clear of
+    // the image control, which may be smaller than its bitmap), starts the footprint afresh.
+    if (cleared_.isEmpty() || r.contains(cleared_) || value == clearColour_) {
+        cleared_ = r;
+        clearColour_ = value;
         marks_.clear();
-    } else if (value != background_) {
+    } else {
         markRect(r);
     }
     uchar* bits = image_.bits();
@@ -121,7 +123,7 @@ void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
 {
     if (image_.isNull()) return;
     const int width = std::max(penWidth, 1);
-    if (background_ && toQColor(color).rgb() != background_) {
+    if (!cleared_.isEmpty() && toQColor(color).rgb() != clearColour_) {
         const QRect near = image_.rect().adjusted(-farOutside, -farOutside, farOutside, farOutside);
         if (!near.contains(x0, y0) || !near.contains(x1, y1) || width > farOutside) {
             markUnknown();
@@ -287,9 +289,10 @@ QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 QRegion Bitmap::nonKeyRegion(const QRect& rect, QRgb key) const
 {
     const QImage& image = this->image();
-    if (background_ != key) return qt::nonKeyRegion(image, rect, key);
     const QRect r = rect & image.rect();
-    if (r.isEmpty() || marks_.empty()) return QRegion();
+    if (r.isEmpty()) return QRegion();
+    if (key != clearColour_ || !cleared_.contains(r)) return qt::nonKeyRegion(image, r, key);
+    if (marks_.empty()) return QRegion();
 
     // The footprint, row by row, cut to `r`.
     const int top = r.top(), rowCount = r.height();

@@ -12,7 +12,6 @@
 #include <QStyle>
 
 #include <memory>
-#include <optional>
 
 #include <vector>
 
@@ -300,13 +299,13 @@ public:
         return image_;
     }
     void endPainting() const;
-    // The region of the pixels in `rect` whose colour is not `key` (nonKeyRegion). After a fill
-    // of the whole bitmap with the key only what was drawn since is read.
+    // The region of the pixels in `rect` whose colour is not `key` (nonKeyRegion). Inside a
+    // rectangle last filled with the key only what was drawn since is read.
     QRegion nonKeyRegion(const QRect& rect, QRgb key) const;
 
 private:
-    // Where pixels drawn since the last fill of the whole bitmap may lie: a stroke's segment
-    // widened by `margin` pixels each way, or a rectangle (left, top, right, bottom inclusive).
+    // Where pixels drawn since `cleared_` was filled may lie: a stroke's segment widened by
+    // `margin` pixels each way, or a rectangle (left, top, right, bottom inclusive).
     struct Mark {
         int x0, y0, x1, y1;
         int margin;  // -1 for a rectangle
@@ -316,8 +315,10 @@ private:
 
     QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
-    // Every pixel outside the marks has this colour; none when that is not known.
-    std::optional<QRgb> background_;
+    // Inside `cleared_` every pixel outside the marks has the colour `clearColour_`; nothing is
+    // known when it is empty.
+    QRect cleared_;
+    QRgb clearColour_ = 0;
     std::vector<Mark> marks_;
     // The footprint's spans per row, kept from one region to the next.
     mutable std::vector<std::pair<int, int>> spans_;
