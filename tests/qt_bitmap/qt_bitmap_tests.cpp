@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace vcl;
 
@@ -104,6 +105,42 @@ TEST(QtBitmapRegion, AnyDrawingGivesTheRegionOfTheReferenceScan)
                               << ": " << region.rectCount() << " rectangles, the scan " << expected.rectCount();
             }
         }
+    }
+}
+
+// The window's shape is built row by row from rectangles (its own frame, controls) and the
+// images' runs: it must be the region that uniting them as regions gives, cut to the window.
+TEST(QtShapeRegion, UnitesRectanglesAndRunsAsRegionsDo)
+{
+    std::mt19937 random(13);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const QRgb key = qRgb(128, 128, 128);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<QRect> rects;
+        QRegion expected;
+        for (int i = pick(0, 4); i > 0; --i) {
+            rects.emplace_back(pick(-5, 40), pick(-5, 30), pick(0, 20), pick(0, 20));
+            expected += rects.back();
+        }
+        std::vector<QImage> images;
+        std::vector<qt::RowRuns> runs(2);
+        std::vector<qt::PlacedRuns> placed;
+        for (int i = pick(0, 2); i > 0; --i) {
+            QImage image(pick(1, 30), pick(1, 20), QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, pick(0, 2) ? key : qRgb(255, 0, 0));
+            const QRect area(pick(-3, 10), pick(-3, 10), pick(0, 30), pick(0, 20));
+            const QPoint offset(pick(-10, 30), pick(-10, 20));
+            qt::nonKeyRuns(image, area, key, runs[std::size_t(i - 1)]);
+            placed.push_back(qt::PlacedRuns{&runs[std::size_t(i - 1)], offset});
+            expected += regioncheck::referenceNonKeyRegion(image, area, key).translated(offset);
+        }
+        const QRect clip(pick(-5, 10), pick(-5, 10), pick(0, 50), pick(0, 40));
+        expected &= clip;
+        const QRegion united = qt::unitedRegion(rects, placed, clip);
+        ASSERT_TRUE(united.xored(expected).isEmpty())
+            << "round " << round << ": " << united.xored(expected).boundingRect().x() << ","
+            << united.xored(expected).boundingRect().y() << " differs";
     }
 }
 

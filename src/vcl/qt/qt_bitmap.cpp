@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -243,59 +244,167 @@ inline void addRuns(const QRgb* line, int x, int end, QRgb key, std::vector<std:
     }
 }
 
-// Rectangles from the runs of rows given top to bottom: a row with the same runs as the row
-// above extends its rectangles, so a picture of a few lines needs few rectangles.
-class RowRects {
-public:
-    // Takes the row's runs; `runs` is left with no meaning.
-    void add(int y, std::vector<std::pair<int, int>>& runs)
-    {
-        if (!runs.empty() && runs == prev_) {
-            for (std::size_t i = prevFirst_; i < rects_.size(); ++i) rects_[i].setBottom(y);
-        } else {
-            prevFirst_ = rects_.size();
-            for (auto [a, b] : runs) rects_.emplace_back(QPoint(a, y), QPoint(b - 1, y));
+// The runs of pixels that are not the key in [x, end) of a row of `width` pixels, from masks
+// of 64 pixels: a branch per run rather than per pixel, for the short spans of a footprint.
+// Runs from `first` on in `runs` belong to the same row.
+inline void addRunsByMask(const QRgb* line, int x, int end, int width, QRgb key, std::vector<std::pair<int, int>>& runs,
+                          std::size_t first)
+{
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi32(int(key));
+#endif
+    for (; x < end; x += 64) {
+        const int n = std::min(64, end - x);
+        // Bit i: pixel x + i is the key.
+        std::uint64_t keyBits = 0;
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i < n && x + i + 4 <= width; i += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + i));
+            keyBits |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, k)))) << i;
         }
-        prev_.swap(runs);
+#endif
+        for (; i < n; ++i) keyBits |= std::uint64_t(line[x + i] == key) << i;
+        std::uint64_t drawn = ~keyBits & (n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1);
+        while (drawn) {
+            const int start = __builtin_ctzll(drawn);
+            const std::uint64_t after = ~(drawn >> start);
+            const int length = after ? __builtin_ctzll(after) : 64 - start;
+            if (runs.size() > first && runs.back().second == x + start)
+                runs.back().second += length;
+            else
+                runs.emplace_back(x + start, x + start + length);
+            drawn = start + length >= 64 ? 0 : drawn & (~std::uint64_t(0) << (start + length));
+        }
     }
-    QRegion region() const
+}
+
+// The x of a segment (y0 < y1) at row j as floor and ceiling, exactly, a row further at each
+// step.
+class SegmentX {
+public:
+    SegmentX(int x0, int y0, int dx, int dy, int row) : dy_(dy)
     {
-        QRegion region;
-        if (!rects_.empty()) region.setRects(rects_.data(), int(rects_.size()));
-        return region;
+        divide(dx, stepQ_, stepR_);
+        divide(static_cast<long long>(row - y0) * dx, q_, r_);
+        q_ += x0;
     }
+    void next()
+    {
+        q_ += stepQ_;
+        r_ += stepR_;
+        if (r_ >= dy_) {
+            r_ -= dy_;
+            ++q_;
+        }
+    }
+    int floor() const { return int(q_); }
+    int ceil() const { return int(q_) + (r_ != 0); }
 
 private:
-    std::vector<QRect> rects_;
-    std::vector<std::pair<int, int>> prev_;
-    std::size_t prevFirst_ = 0;
+    void divide(long long a, long long& q, long long& r) const
+    {
+        q = a / dy_;
+        r = a % dy_;
+        if (r < 0) {
+            r += dy_;
+            --q;
+        }
+    }
+    long long dy_, stepQ_ = 0, stepR_ = 0, q_ = 0, r_ = 0;
 };
 
 }  // namespace
 
-QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
+void nonKeyRuns(const QImage& image, const QRect& rect, QRgb key, RowRuns& out)
 {
-    RowRects rows;
-    std::vector<std::pair<int, int>> runs;
     const QRect r = rect & image.rect();
+    out.start(r.top());
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        runs.clear();
-        addRuns(reinterpret_cast<const QRgb*>(image.constScanLine(y)), r.left(), r.right() + 1, key, runs);
-        rows.add(y, runs);
+        addRuns(reinterpret_cast<const QRgb*>(image.constScanLine(y)), r.left(), r.right() + 1, key, out.runs);
+        out.endRow();
     }
-    return rows.region();
 }
 
-QRegion Bitmap::nonKeyRegion(const QRect& rect, QRgb key) const
+QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
+{
+    RowRuns runs;
+    nonKeyRuns(image, rect, key, runs);
+    return unitedRegion({}, {PlacedRuns{&runs, QPoint()}}, rect);
+}
+
+QRegion unitedRegion(const std::vector<QRect>& rects, const std::vector<PlacedRuns>& placed, const QRect& clip)
+{
+    std::vector<QRect> out;
+    std::size_t runCount = 0;
+    for (const PlacedRuns& p : placed) runCount += p.runs->runs.size();
+    out.reserve(runCount + rects.size() * std::size_t(std::max(clip.height(), 0)));
+    std::vector<std::pair<int, int>> row, prev;
+    std::size_t prevFirst = 0;
+    const int left = clip.left(), end = clip.right() + 1;
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+        row.clear();
+        int sources = 0;
+        for (const QRect& r : rects) {
+            if (r.isEmpty() || y < r.top() || y > r.bottom()) continue;
+            row.emplace_back(r.left(), r.right() + 1);
+            ++sources;
+        }
+        for (const PlacedRuns& p : placed) {
+            const int i = y - p.offset.y() - p.runs->top;
+            if (i < 0 || i >= p.runs->rowCount()) continue;
+            const int first = p.runs->rowStart[std::size_t(i)], last = p.runs->rowStart[std::size_t(i) + 1];
+            if (first == last) continue;
+            for (int k = first; k < last; ++k)
+                row.emplace_back(p.runs->runs[std::size_t(k)].first + p.offset.x(),
+                                 p.runs->runs[std::size_t(k)].second + p.offset.x());
+            ++sources;
+        }
+        if (sources > 1) {
+            // In order (a few, mostly in order already), overlapping and touching runs joined.
+            for (std::size_t k = 1; k < row.size(); ++k)
+                for (std::size_t j = k; j > 0 && row[j].first < row[j - 1].first; --j) std::swap(row[j], row[j - 1]);
+            std::size_t n = 0;
+            for (const auto& run : row) {
+                if (n > 0 && run.first <= row[n - 1].second)
+                    row[n - 1].second = std::max(row[n - 1].second, run.second);
+                else
+                    row[n++] = run;
+            }
+            row.resize(n);
+        }
+        if (!row.empty() && (row.front().first < left || row.back().second > end)) {
+            std::size_t n = 0;
+            for (auto [a, b] : row)
+                if (b > left && a < end) row[n++] = {std::max(a, left), std::min(b, end)};
+            row.resize(n);
+        }
+        // A row with the same runs as the row above extends its rectangles, so a picture of a
+        // few lines needs few rectangles.
+        bool same = !row.empty() && row.size() == prev.size();
+        for (std::size_t k = 0; same && k < row.size(); ++k) same = row[k] == prev[k];
+        if (same) {
+            for (std::size_t i = prevFirst; i < out.size(); ++i) out[i].setBottom(y);
+        } else {
+            prevFirst = out.size();
+            for (auto [a, b] : row) out.emplace_back(QPoint(a, y), QPoint(b - 1, y));
+        }
+        prev.swap(row);
+    }
+    QRegion region;
+    if (!out.empty()) region.setRects(out.data(), int(out.size()));
+    return region;
+}
+
+void Bitmap::nonKeyRuns(const QRect& rect, QRgb key, RowRuns& out) const
 {
     const QImage& image = this->image();
     const QRect r = rect & image.rect();
-    if (r.isEmpty()) return QRegion();
-    if (key != clearColour_ || !cleared_.contains(r)) return qt::nonKeyRegion(image, r, key);
-    if (marks_.empty()) return QRegion();
+    if (r.isEmpty() || key != clearColour_ || !cleared_.contains(r)) return qt::nonKeyRuns(image, r, key, out);
+    out.start(r.top());
+    const int top = r.top(), rowCount = r.height();
 
     // The footprint, row by row, cut to `r`.
-    const int top = r.top(), rowCount = r.height();
     spanCounts_.assign(std::size_t(rowCount), 0);
     if (spans_.size() < std::size_t(rowCount) * spansPerRow) spans_.resize(std::size_t(rowCount) * spansPerRow);
     auto add = [&](int y, int a, int b) {
@@ -312,46 +421,57 @@ QRegion Bitmap::nonKeyRegion(const QRect& rect, QRgb key) const
             row[n - 1].second = std::max(row[n - 1].second, b);
         }
     };
-    for (const Mark& m : marks_) {
-        if (m.margin < 0) {
-            for (int y = std::max(m.y0, r.top()); y <= std::min(m.y1, r.bottom()); ++y) add(y, m.x0, m.x1);
+    for (const Mark& mark : marks_) {
+        if (mark.margin < 0) {
+            for (int y = std::max(mark.y0, r.top()); y <= std::min(mark.y1, r.bottom()); ++y) add(y, mark.x0, mark.x1);
             continue;
         }
-        const int yMin = std::min(m.y0, m.y1), yMax = std::max(m.y0, m.y1);
-        const int from = std::max(yMin - m.margin, r.top()), to = std::min(yMax + m.margin, r.bottom());
-        if (yMin == yMax) {
-            const int a = std::min(m.x0, m.x1) - m.margin, b = std::max(m.x0, m.x1) + m.margin;
-            for (int y = from; y <= to; ++y) add(y, a, b);
+        const int m = mark.margin;
+        // From the upper end down.
+        const bool down = mark.y0 <= mark.y1;
+        const int xa = down ? mark.x0 : mark.x1, ya = down ? mark.y0 : mark.y1;
+        const int xb = down ? mark.x1 : mark.x0, yb = down ? mark.y1 : mark.y0;
+        const int from = std::max(ya - m, r.top()), to = std::min(yb + m, r.bottom());
+        if (ya == yb) {
+            for (int y = from; y <= to; ++y) add(y, std::min(xa, xb) - m, std::max(xa, xb) + m);
             continue;
         }
-        // The part of the segment within `margin` rows of y, widened by `margin` columns.
-        const double slope = double(m.x1 - m.x0) / (m.y1 - m.y0);
-        for (int y = from; y <= to; ++y) {
-            const double xa = m.x0 + (std::max(y - m.margin, yMin) - m.y0) * slope;
-            const double xb = m.x0 + (std::min(y + m.margin, yMax) - m.y0) * slope;
-            add(y, int(std::floor(std::min(xa, xb))) - m.margin, int(std::ceil(std::max(xa, xb))) + m.margin);
+        if (from > to) continue;
+        // The part of the segment within `m` rows of y, widened by `m` columns.
+        SegmentX upper(xa, ya, xb - xa, yb - ya, std::max(from - m, ya));
+        SegmentX lower(xa, ya, xb - xa, yb - ya, std::min(from + m, yb));
+        for (int y = from;;) {
+            add(y, std::min(upper.floor(), lower.floor()) - m, std::max(upper.ceil(), lower.ceil()) + m);
+            if (++y > to) break;
+            if (y - m > ya) upper.next();
+            if (y + m <= yb) lower.next();
         }
     }
 
     // Each row's spans in order, touching ones joined: every run of drawn pixels then lies
     // inside one span and ends where the full scan ends it.
-    RowRects rows;
-    std::vector<std::pair<int, int>> runs;
     for (int i = 0; i < rowCount; ++i) {
-        runs.clear();
         std::pair<int, int>* row = &spans_[std::size_t(i) * spansPerRow];
         const int n = spanCounts_[std::size_t(i)];
-        std::sort(row, row + n);
+        for (int k = 1; k < n; ++k)
+            for (int j = k; j > 0 && row[j].first < row[j - 1].first; --j) std::swap(row[j], row[j - 1]);
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(top + i));
+        const std::size_t first = out.runs.size();
         for (int k = 0; k < n;) {
             const int a = row[k].first;
             int b = row[k].second;
             for (++k; k < n && row[k].first <= b + 1; ++k) b = std::max(b, row[k].second);
-            addRuns(line, a, b + 1, key, runs);
+            addRunsByMask(line, a, b + 1, image.width(), key, out.runs, first);
         }
-        rows.add(top + i, runs);
+        out.endRow();
     }
-    return rows.region();
+}
+
+QRegion Bitmap::nonKeyRegion(const QRect& rect, QRgb key) const
+{
+    RowRuns runs;
+    nonKeyRuns(rect, key, runs);
+    return unitedRegion({}, {PlacedRuns{&runs, QPoint()}}, rect & image().rect());
 }
 
 }  // namespace vcl::qt

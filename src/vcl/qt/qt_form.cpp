@@ -162,22 +162,31 @@ void FormWidget::updateShape()
         return;
     }
     // The own caption and border always show; of the client area, what its controls show.
-    QRegion region = ownFrame_ ? QRegion(rect()) - QRegion(clientRect()) : QRegion();
+    std::vector<QRect> rects;
+    if (ownFrame_) {
+        const QRect c = clientRect();
+        rects = {QRect(0, 0, width(), c.top()), QRect(0, c.top(), c.left(), c.height()),
+                 QRect(c.right() + 1, c.top(), width() - c.right() - 1, c.height()),
+                 QRect(0, c.bottom() + 1, width(), height() - c.bottom() - 1)};
+    }
     const QPoint offset = client_->mapTo(this, QPoint(0, 0));
+    std::vector<RowRuns> images;
+    images.reserve(std::size_t(client_->children().size()));
+    std::vector<PlacedRuns> placed;
     for (QObject* child : client_->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow() || !w->isVisibleTo(this)) continue;
         if (auto* image = dynamic_cast<ImageWidget*>(w)) {
             if (const Bitmap* bmp = image->bitmap()) {
-                const QRect area = QRect(QPoint(0, 0), image->size()) & bmp->image().rect();
-                if (!area.isEmpty())
-                    region += bmp->nonKeyRegion(area, key_).translated(offset + image->pos());
+                images.emplace_back();
+                bmp->nonKeyRuns(QRect(QPoint(0, 0), image->size()), key_, images.back());
+                placed.push_back(PlacedRuns{&images.back(), offset + image->pos()});
             }
         } else {
-            region += w->geometry().translated(offset);
+            rects.push_back(w->geometry().translated(offset));
         }
     }
-    region &= rect();
+    QRegion region = unitedRegion(rects, placed, rect());
     // An empty region would mean "no mask" and show the whole window: keep one pixel outside.
     if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
     // The shape goes to the screen window only: a widget mask would also clip every later paint

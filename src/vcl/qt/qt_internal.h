@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vcl::qt {
 
@@ -56,8 +58,35 @@ private:
     bool queued_ = false;
 };
 
-// The region of the pixels in `rect` of `image` whose colour is not `key`, in image coordinates.
+// Runs of pixels row by row from `top`: row top + i holds the runs [begin, end) from
+// rowStart[i] to rowStart[i + 1] of `runs`, left to right and apart (never touching).
+struct RowRuns {
+    int top = 0;
+    std::vector<int> rowStart;
+    std::vector<std::pair<int, int>> runs;
+    int rowCount() const { return rowStart.empty() ? 0 : int(rowStart.size()) - 1; }
+    void start(int firstRow)
+    {
+        top = firstRow;
+        rowStart.assign(1, 0);
+        runs.clear();
+    }
+    void endRow() { rowStart.push_back(int(runs.size())); }
+};
+
+// The runs of the pixels in `rect` of `image` whose colour is not `key`, every pixel read.
+void nonKeyRuns(const QImage& image, const QRect& rect, QRgb key, RowRuns& out);
+// Their region, in image coordinates.
 QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key);
+
+// Runs placed in a window: moved by `offset`.
+struct PlacedRuns {
+    const RowRuns* runs;
+    QPoint offset;
+};
+// The union of rectangles and of placed runs, cut to `clip`, built row by row: far less work
+// than uniting regions of hundreds of rectangles.
+QRegion unitedRegion(const std::vector<QRect>& rects, const std::vector<PlacedRuns>& placed, const QRect& clip);
 
 // Draws a solid, aliased line in copy mode; with a one-pixel pen the end point stays unpainted.
 void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int penWidth);

@@ -299,8 +299,9 @@ public:
         return image_;
     }
     void endPainting() const;
-    // The region of the pixels in `rect` whose colour is not `key` (nonKeyRegion). Inside a
-    // rectangle last filled with the key only what was drawn since is read.
+    // The runs of the pixels in `rect` whose colour is not `key` (nonKeyRuns), and their
+    // region. Inside a rectangle last filled with the key only what was drawn since is read.
+    void nonKeyRuns(const QRect& rect, QRgb key, RowRuns& out) const;
     QRegion nonKeyRegion(const QRect& rect, QRgb key) const;
 
 private:
