@@ -137,7 +137,7 @@ TEST(QtShapeRegion, UnitesRectanglesAndRunsAsRegionsDo)
         }
         const QRect clip(pick(-5, 10), pick(-5, 10), pick(0, 50), pick(0, 40));
         expected &= clip;
-        const QRegion united = qt::unitedRegion(rects, placed, clip);
+        const QRegion united = qt::regionOf(qt::unitedRects(rects, placed, clip));
         ASSERT_TRUE(united.xored(expected).isEmpty())
             << "round " << round << ": " << united.xored(expected).boundingRect().x() << ","
             << united.xored(expected).boundingRect().y() << " differs";

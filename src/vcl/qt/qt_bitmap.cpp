@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace vcl::qt {
@@ -97,8 +98,6 @@ void Bitmap::fillRect(const TRect& rect, TColor color)
 {
     const QRect r = QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)) & image_.rect();
     if (r.isEmpty()) return;
-    // The pixels are taken once (scanLine checks for sharing at every row); the first row is
-    // filled and copied to the others, which memcpy does with the machine's widest stores.
     const QRgb value = toQColor(color).rgb();
     // A fill that covers the cleared rectangle, or one in its colour (as the redraw's clear of
     // the image control, which may be smaller than its bitmap), starts the footprint afresh.
@@ -109,13 +108,17 @@ void Bitmap::fillRect(const TRect& rect, TColor color)
     } else {
         markRect(r);
     }
+    // The pixels are taken once (scanLine checks for sharing at every row). wmemset fills
+    // 32-bit values with the machine's widest stores, as memset does bytes.
     uchar* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
-    auto* first = reinterpret_cast<QRgb*>(bits + r.top() * stride) + r.left();
-    std::fill_n(first, r.width(), value);
-    for (int y = r.top() + 1; y <= r.bottom(); ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), first,
-                    static_cast<std::size_t>(r.width()) * sizeof(QRgb));
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
+        if constexpr (sizeof(wchar_t) == sizeof(QRgb))
+            std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(value), std::size_t(r.width()));
+        else
+            std::fill_n(row, r.width(), value);
+    }
 }
 
 Bitmap::~Bitmap() { endPainting(); }
@@ -124,7 +127,8 @@ void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
 {
     if (image_.isNull()) return;
     const int width = std::max(penWidth, 1);
-    if (!cleared_.isEmpty() && toQColor(color).rgb() != clearColour_) {
+    const QRgb rgb = toQColor(color).rgb();
+    if (!cleared_.isEmpty() && rgb != clearColour_) {
         const QRect near = image_.rect().adjusted(-farOutside, -farOutside, farOutside, farOutside);
         if (!near.contains(x0, y0) || !near.contains(x1, y1) || width > farOutside) {
             markUnknown();
@@ -141,13 +145,19 @@ void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setCompositionMode(QPainter::CompositionMode_Source);
         openPainters().push_back(this);
+        penWidth_ = 0;
     }
     // The raster engine writes straight into the pixels, so the end pixel can be kept around
     // the stroke as drawLine does it.
     const bool keepEnd = width == 1 && image_.valid(x1, y1);
     QRgb* end = keepEnd ? reinterpret_cast<QRgb*>(image_.bits() + y1 * image_.bytesPerLine()) + x1 : nullptr;
     const QRgb endBefore = keepEnd ? *end : 0;
-    painter_->setPen(QPen(toQColor(color), width, Qt::SolidLine, width == 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin));
+    // Most strokes of a redraw share the pen of the one before.
+    if (rgb != penRgb_ || width != penWidth_) {
+        painter_->setPen(QPen(QColor(rgb), width, Qt::SolidLine, width == 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin));
+        penRgb_ = rgb;
+        penWidth_ = width;
+    }
     painter_->drawLine(x0, y0, x1, y1);
     if (keepEnd) *end = endBefore;
 }
@@ -330,40 +340,73 @@ QRegion nonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 {
     RowRuns runs;
     nonKeyRuns(image, rect, key, runs);
-    return unitedRegion({}, {PlacedRuns{&runs, QPoint()}}, rect);
+    return regionOf(unitedRects({}, {PlacedRuns{&runs, QPoint()}}, rect));
 }
 
-QRegion unitedRegion(const std::vector<QRect>& rects, const std::vector<PlacedRuns>& placed, const QRect& clip)
+QRegion regionOf(const std::vector<QRect>& rects)
 {
-    std::vector<QRect> out;
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+std::vector<QRect> unitedRects(const std::vector<QRect>& rects, const std::vector<PlacedRuns>& placed, const QRect& clip)
+{
+    // Each row takes the rectangles and runs from left to right, so that its runs mostly come
+    // in order (the own frame's left border, the image, the right border) and need no sorting.
+    struct Source {
+        int x;
+        const QRect* rect;
+        const PlacedRuns* runs;
+    };
+    std::vector<Source> sources;
     std::size_t runCount = 0;
-    for (const PlacedRuns& p : placed) runCount += p.runs->runs.size();
+    for (const QRect& r : rects)
+        if (!r.isEmpty()) sources.push_back(Source{r.left(), &r, nullptr});
+    for (const PlacedRuns& p : placed) {
+        sources.push_back(Source{p.offset.x(), nullptr, &p});
+        runCount += p.runs->runs.size();
+    }
+    std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.x < b.x; });
+
+    std::vector<QRect> out;
     out.reserve(runCount + rects.size() * std::size_t(std::max(clip.height(), 0)));
     std::vector<std::pair<int, int>> row, prev;
     std::size_t prevFirst = 0;
     const int left = clip.left(), end = clip.right() + 1;
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
         row.clear();
-        int sources = 0;
-        for (const QRect& r : rects) {
-            if (r.isEmpty() || y < r.top() || y > r.bottom()) continue;
-            row.emplace_back(r.left(), r.right() + 1);
-            ++sources;
+        bool inOrder = true;
+        auto add = [&](int a, int b) {
+            a = std::max(a, left);
+            b = std::min(b, end);
+            if (a >= b) return;
+            if (row.empty() || a > row.back().second) {
+                inOrder = inOrder && (row.empty() || a > row.back().first);
+                row.emplace_back(a, b);
+            } else if (a >= row.back().first) {
+                row.back().second = std::max(row.back().second, b);
+            } else {
+                inOrder = false;
+                row.emplace_back(a, b);
+            }
+        };
+        for (const Source& source : sources) {
+            if (source.rect) {
+                if (y >= source.rect->top() && y <= source.rect->bottom())
+                    add(source.rect->left(), source.rect->right() + 1);
+                continue;
+            }
+            const RowRuns& runs = *source.runs->runs;
+            const int i = y - source.runs->offset.y() - runs.top;
+            if (i < 0 || i >= runs.rowCount()) continue;
+            const int dx = source.runs->offset.x();
+            for (int k = runs.rowStart[std::size_t(i)]; k < runs.rowStart[std::size_t(i) + 1]; ++k)
+                add(runs.runs[std::size_t(k)].first + dx, runs.runs[std::size_t(k)].second + dx);
         }
-        for (const PlacedRuns& p : placed) {
-            const int i = y - p.offset.y() - p.runs->top;
-            if (i < 0 || i >= p.runs->rowCount()) continue;
-            const int first = p.runs->rowStart[std::size_t(i)], last = p.runs->rowStart[std::size_t(i) + 1];
-            if (first == last) continue;
-            for (int k = first; k < last; ++k)
-                row.emplace_back(p.runs->runs[std::size_t(k)].first + p.offset.x(),
-                                 p.runs->runs[std::size_t(k)].second + p.offset.x());
-            ++sources;
-        }
-        if (sources > 1) {
-            // In order (a few, mostly in order already), overlapping and touching runs joined.
-            for (std::size_t k = 1; k < row.size(); ++k)
-                for (std::size_t j = k; j > 0 && row[j].first < row[j - 1].first; --j) std::swap(row[j], row[j - 1]);
+        if (!inOrder) {
+            // Overlapping sources: in order, overlapping and touching runs joined.
+            std::sort(row.begin(), row.end());
             std::size_t n = 0;
             for (const auto& run : row) {
                 if (n > 0 && run.first <= row[n - 1].second)
@@ -371,12 +414,6 @@ QRegion unitedRegion(const std::vector<QRect>& rects, const std::vector<PlacedRu
                 else
                     row[n++] = run;
             }
-            row.resize(n);
-        }
-        if (!row.empty() && (row.front().first < left || row.back().second > end)) {
-            std::size_t n = 0;
-            for (auto [a, b] : row)
-                if (b > left && a < end) row[n++] = {std::max(a, left), std::min(b, end)};
             row.resize(n);
         }
         // A row with the same runs as the row above extends its rectangles, so a picture of a
@@ -391,9 +428,7 @@ QRegion unitedRegion(const std::vector<QRect>& rects, const std::vector<PlacedRu
         }
         prev.swap(row);
     }
-    QRegion region;
-    if (!out.empty()) region.setRects(out.data(), int(out.size()));
-    return region;
+    return out;
 }
 
 void Bitmap::nonKeyRuns(const QRect& rect, QRgb key, RowRuns& out) const
@@ -471,7 +506,7 @@ QRegion Bitmap::nonKeyRegion(const QRect& rect, QRgb key) const
 {
     RowRuns runs;
     nonKeyRuns(rect, key, runs);
-    return unitedRegion({}, {PlacedRuns{&runs, QPoint()}}, rect & image().rect());
+    return regionOf(unitedRects({}, {PlacedRuns{&runs, QPoint()}}, rect & image().rect()));
 }
 
 }  // namespace vcl::qt

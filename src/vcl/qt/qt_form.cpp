@@ -186,12 +186,14 @@ void FormWidget::updateShape()
             rects.push_back(w->geometry().translated(offset));
         }
     }
-    QRegion region = unitedRegion(rects, placed, rect());
+    std::vector<QRect> shape = unitedRects(rects, placed, rect());
     // An empty region would mean "no mask" and show the whole window: keep one pixel outside.
-    if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
+    if (shape.empty()) shape.emplace_back(-1, -1, 1, 1);
+    const QRegion current = win->mask();
+    if (std::equal(shape.begin(), shape.end(), current.begin(), current.end())) return;
     // The shape goes to the screen window only: a widget mask would also clip every later paint
     // of the window to hundreds of one-pixel-high rectangles, which costs more than the redraw.
-    if (region != win->mask()) win->setMask(region);
+    win->setMask(regionOf(shape));
 }
 
 void FormWidget::notePress(const QMouseEvent* event)

@@ -84,9 +84,12 @@ struct PlacedRuns {
     const RowRuns* runs;
     QPoint offset;
 };
-// The union of rectangles and of placed runs, cut to `clip`, built row by row: far less work
-// than uniting regions of hundreds of rectangles.
-QRegion unitedRegion(const std::vector<QRect>& rects, const std::vector<PlacedRuns>& placed, const QRect& clip);
+// The union of rectangles and of placed runs, cut to `clip`, built row by row (far less work
+// than uniting regions of hundreds of rectangles): rectangles in bands from top to bottom, as
+// QRegion keeps them.
+std::vector<QRect> unitedRects(const std::vector<QRect>& rects, const std::vector<PlacedRuns>& placed,
+                               const QRect& clip);
+QRegion regionOf(const std::vector<QRect>& rects);
 
 // Draws a solid, aliased line in copy mode; with a one-pixel pen the end point stays unpainted.
 void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int penWidth);

@@ -316,6 +316,9 @@ private:
 
     QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
+    // The open painter's pen; no pen yet while the width is 0.
+    QRgb penRgb_ = 0;
+    int penWidth_ = 0;
     // Inside `cleared_` every pixel outside the marks has the colour `clearColour_`; nothing is
     // known when it is empty.
     QRect cleared_;
