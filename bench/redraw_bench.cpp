@@ -1,7 +1,7 @@
 // The overlay's redraw through the real forms and widgetset: one redraw plus the colour-key
-// update beside a memset of a buffer as large as the overlay's bitmap, at the layout's size and
-// at 3840 x 2160; then a sweep of a scroll bar through all its positions, as a thumb drag
-// delivers them, beside the same number of bare redraws.
+// update beside a memset of a buffer as large as the overlay's bitmap, at the layout's size, at
+// 3840 x 2160 and at 7680 x 4320; then a sweep of a scroll bar through all its positions, as a
+// thumb drag delivers them, beside the same number of bare redraws.
 #include "measure.h"
 #include "platform.h"
 
@@ -96,6 +96,7 @@ int main(int argc, char** argv)
     if (only.empty() || only == "--redraw") {
         redrawBeside(305, 246);
         redrawBeside(3840, 2160);
+        redrawBeside(7680, 4320);
     }
     if (only == "--small") redrawBeside(305, 246);
     if (only.empty() || only == "--sweep") {
