@@ -248,8 +248,6 @@ class ComboBox final : public Control<NativeComboBox, QComboBox> {
 public:
     ComboBox(TComboBox& box, QComboBox* c) : Control(c)
     {
-        // Plain text items, as an owner-drawn fixed list shows them.
-        c->setItemDelegate(new QStyledItemDelegate(c));
         c->setEditable(false);
         c->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         QObject::connect(c, &QComboBox::activated, [&box](int index) { box.NativeSelect(index); });
@@ -518,9 +516,18 @@ std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, FormWidget* pare
     return std::make_unique<ScrollBar>(bar, watched(new ScrollBarWidget(parent->clientArea()), parent));
 }
 
+void ComboBoxWidget::showPopup()
+{
+    if (!plainItems_) {
+        setItemDelegate(new QStyledItemDelegate(this));
+        plainItems_ = true;
+    }
+    QComboBox::showPopup();
+}
+
 std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, FormWidget* parent)
 {
-    return std::make_unique<ComboBox>(box, watched(new QComboBox(parent->clientArea()), parent));
+    return std::make_unique<ComboBox>(box, watched(new ComboBoxWidget(parent->clientArea()), parent));
 }
 
 std::unique_ptr<NativePanel> makePanel(TPanel& panel, FormWidget* parent)

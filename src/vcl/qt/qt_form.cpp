@@ -98,7 +98,10 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     lastClientSize_ = client_->size();
     installEventFilter(this);
     // The screen window exists from now on, hidden; the shape applies before the first showing.
-    winId();
+    // create, not winId: winId marks the window native, and Qt then makes every sibling of a
+    // window that has a parent native too (the overlay's parent is the control panel: thirty
+    // X windows, each made and repainted on its own).
+    create();
     if (!ownFrame_) x11::frameFunctions(this);
     if (keyed_) updateShape();
 }

@@ -377,6 +377,17 @@ private:
     bool inside_ = false;
 };
 
+// A drop-down list whose popup shows plain text items, as an owner-drawn fixed list shows them.
+// The popup and its list are made when it first opens, not with the control.
+class ComboBoxWidget final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+private:
+    bool plainItems_ = false;
+};
+
 class ScrollBarWidget final : public QScrollBar {
 public:
     explicit ScrollBarWidget(QWidget* parent);

@@ -2,6 +2,7 @@
 #include "vcl/qt/qt_widgets.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -175,10 +176,12 @@ public:
 
         loadLayoutFont();
         // Read as PNG by name: QIcon::addFile lets the image reader guess the format, which loads
-        // every image-format plugin (and libjpeg) at each start.
+        // every image-format plugin (and libjpeg) at each start. The program carries the sizes
+        // up to 48 pixels only: Qt hands the window manager no larger one, but converted the
+        // 256-pixel picture for every window all the same.
         QIcon icon;
-        for (int size : {16, 24, 32, 48, 256}) {
-            QImageReader reader(QStringLiteral(":/trevasc/icon/trevasc-%1.png").arg(size), "png");
+        for (const QString& name : QDir(QStringLiteral(":/trevasc/icon")).entryList(QDir::Files)) {
+            QImageReader reader(QStringLiteral(":/trevasc/icon/") + name, "png");
             reader.setAutoDetectImageFormat(false);
             const QImage image = reader.read();
             if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));

@@ -159,10 +159,11 @@ std::optional<QMargins> frameExtents(QWidget* w, bool ask)
     if (!ask) return read();
     askWindowManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
     // The answer is a property on the window; a window manager that does not know the request
-    // leaves it unset, and then the frame is taken from the mapped window later.
-    for (int i = 0; i < 50; ++i) {
+    // leaves it unset, and then the frame is taken from the mapped window later. Asked every
+    // millisecond: the window manager usually answers within one, and the start waits for it.
+    for (int i = 0; i < 200; ++i) {
         if (auto m = read()) return m;
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return std::nullopt;
 }
