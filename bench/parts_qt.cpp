@@ -9,6 +9,7 @@
 #include "vcl/qt/qt_widgets.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -19,6 +20,25 @@
 using namespace vcl;
 
 namespace {
+
+// A stroke with a painter of its own, as the widgetset drew each stroke before its strokes shared
+// one painter: the reference that the widgetset's pixels must equal. A solid, aliased line in
+// copy mode; with a one-pixel pen the end point stays unpainted.
+void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int penWidth)
+{
+    if (image.isNull()) return;
+    const int width = std::max(penWidth, 1);
+    const bool keepEnd = width == 1 && image.valid(x1, y1);
+    const QRgb endBefore = keepEnd ? image.pixel(x1, y1) : 0;
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setPen(QPen(color, width, Qt::SolidLine, width == 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(x0, y0, x1, y1);
+    }
+    if (keepEnd) image.setPixel(x1, y1, endBefore);
+}
 
 // The span scan as the widgetset had it before the SSE2 skip (two key pixels at a time): the
 // reference that the widgetset's region must equal.
@@ -63,7 +83,7 @@ QRegion referenceNonKeyRegion(const QImage& image, const QRect& rect, QRgb key)
 
 void parts(int width, int height)
 {
-    qt::Bitmap bitmap(width, height);
+    qt::QtBitmap bitmap(width, height);
     const geometry::TPoint centre = geometry::imageCenter(width, height);
     const geometry::TLineScene s = geometry::lineScene(450, 3600, 0, 3600, 300, centre);
     const TColor line = clRed, middle = clBlue;
@@ -78,7 +98,7 @@ void parts(int width, int height)
     QImage before(width, height, QImage::Format_RGB32);
     auto strokesBefore = [&] {
         for (int i = 0; i < 8; ++i)
-            qt::drawLine(before, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(i < 4 ? line : middle), 1);
+            drawLine(before, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(i < 4 ? line : middle), 1);
     };
     const QRgb key = qRgb(128, 128, 128);
     QRegion region;
@@ -126,7 +146,7 @@ int check()
     int scenes = 0, differ = 0;
     for (const QSize size : {QSize(305, 246), QSize(40, 30)}) {
         const int w = size.width(), h = size.height();
-        qt::Bitmap bitmap(w, h);
+        qt::QtBitmap bitmap(w, h);
         QImage reference(w, h, QImage::Format_RGB32);
         const geometry::TPoint centre = geometry::imageCenter(w, h);
         for (int radius : {50, 100, 200, 300, 400, 500, 600, 700}) {
@@ -142,7 +162,7 @@ int check()
                     for (int i = 0; i < 8; ++i) {
                         const TColor c = i < 4 ? line : middle;
                         bitmap.line(centre.X, centre.Y, ends[i][0], ends[i][1], c, pen);
-                        qt::drawLine(reference, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(c), pen);
+                        drawLine(reference, centre.X, centre.Y, ends[i][0], ends[i][1], qt::toQColor(c), pen);
                     }
                     qt::endOpenPainters();
                     ++scenes;

@@ -201,6 +201,6 @@ int main(int argc, char** argv)
         tahomaHidden = true;
         vcl::qt::testing::withoutTahoma(QString::fromUtf8(family));
     }
-    vcl::widgetset().initialize(argc, argv);
+    vcl::InitializeWidgetset(argc, argv);
     return RUN_ALL_TESTS();
 }

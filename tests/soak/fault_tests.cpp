@@ -101,6 +101,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    vcl::widgetset().initialize(argc, argv);
+    vcl::InitializeWidgetset(argc, argv);
     return RUN_ALL_TESTS();
 }
