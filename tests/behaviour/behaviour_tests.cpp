@@ -449,9 +449,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no windows.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    vcl::InitializeWidgetset(argc, argv);
-    return RUN_ALL_TESTS();
+    return behaviour::runTests(argc, argv);
 }
