@@ -60,6 +60,13 @@ KeyPress keyPressOf(const QKeyEvent* key)
     return press;
 }
 
+FocusKind focusKindOf(const QAbstractButton* focus)
+{
+    if (qobject_cast<const QPushButton*>(focus)) return FocusKind::PushButton;
+    if (qobject_cast<const QCheckBox*>(focus)) return FocusKind::CheckBox;
+    return FocusKind::Other;
+}
+
 QScreen* screenOf(const QWidget* w)
 {
     if (w) {
@@ -581,13 +588,10 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* focus = qobject_cast<QAbstractButton*>(focusWidget());
         if (focus && focus == watched) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const KeyDecision decision = DecideKey(keyPressOf(key), qobject_cast<QPushButton*>(focus) ? FocusKind::PushButton
-                                                                  : qobject_cast<QCheckBox*>(focus) ? FocusKind::CheckBox
-                                                                                                    : FocusKind::Other);
-            QAbstractButton* target = decision.action == KeyDecision::Action::ClickFocused    ? focus
-                                      : decision.action == KeyDecision::Action::ClickMnemonic ? buttonFor(decision.mnemonic)
-                                                                                              : nullptr;
+            const KeyDecision decision = DecideKey(keyPressOf(static_cast<QKeyEvent*>(event)), focusKindOf(focus));
+            QAbstractButton* target = nullptr;
+            if (decision.action == KeyDecision::Action::ClickFocused) target = focus;
+            if (decision.action == KeyDecision::Action::ClickMnemonic) target = buttonFor(decision.mnemonic);
             if (target) {
                 target->click();
                 return true;
