@@ -8,8 +8,8 @@ namespace vcl::null {
 
 namespace {
 
-// Pixels in a plain array. Fills paint; lines are only checked for their place in the canvas's
-// calls, their pixels are the native widgetsets' business.
+// Pixels in a plain array. Fills paint; lines leave no pixels here (how a line is rasterised is
+// each native widgetset's, and checked there).
 class NullBitmap final : public NativeBitmap {
 public:
     NullBitmap(NullWidgetset& widgetset, int width, int height) : widgetset_(widgetset) { setSize(width, height); }

@@ -167,7 +167,12 @@ public:
     // The next `count` bitmaps made or resized fail as when the system has no memory left.
     void failBitmapAllocations(int count) { failingAllocations_ = count; }
     // Whether the bitmap being made or resized now fails (counts it).
-    bool allocationFails() { return failingAllocations_ > 0 && failingAllocations_-- > 0; }
+    bool allocationFails()
+    {
+        if (failingAllocations_ == 0) return false;
+        --failingAllocations_;
+        return true;
+    }
     // Every fill of a bitmap: one clear per redraw.
     int fills = 0;
 

@@ -8,14 +8,13 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace vcl::qt {
 
 namespace {
-std::atomic<int> failingAllocations{0};
+int failingAllocations = 0;  // bitmaps are made on the GUI thread only
 
 std::vector<const QtBitmap*>& openPainters()
 {
@@ -26,7 +25,10 @@ std::vector<const QtBitmap*>& openPainters()
 QImage allocate(int width, int height)
 {
     if (width <= 0 || height <= 0) return QImage();
-    if (failingAllocations > 0 && failingAllocations-- > 0) return QImage();
+    if (failingAllocations > 0) {
+        --failingAllocations;
+        return QImage();
+    }
     return QImage(width, height, QImage::Format_RGB32);
 }
 }  // namespace
