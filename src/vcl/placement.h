@@ -4,7 +4,28 @@
 
 #include "vcl/types.h"
 
+#include <optional>
+
 namespace vcl {
+
+// What a widgetset reports of a hidden form that it is about to show. A monitor it cannot tell
+// stays an empty rectangle.
+struct FormShowing {
+    bool first = false;  // the form has never been shown
+    TPosition position = TPosition::poDesigned;
+    TPoint outerTopLeft{};
+    int outerWidth = 0, outerHeight = 0;
+    // The monitor of the active window (else of the main window, else the primary one), and its
+    // work area (without the desktop's panels).
+    TRect activeMonitor{}, activeWorkArea{};
+    // The monitor that the form is on now.
+    TRect formMonitor{};
+};
+
+// Where the form goes as it is shown, or nothing when it stays where it is: the first showing of a
+// form placed at the screen centre centres it in the active monitor's work area; a later showing
+// while another monitor is active takes it there (MovedToMonitor).
+std::optional<TPoint> PlaceOnShowing(const FormShowing& form);
 
 // The outer top left corner that centres a window of the given outer size in the work area; a
 // window larger than the area keeps its top left corner inside it.

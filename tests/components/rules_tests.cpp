@@ -36,6 +36,32 @@ TEST(Placement, AWindowShownAgainFollowsTheActiveMonitorAndStaysOnIt)
     EXPECT_EQ(MovedToMonitor({2020, 200}, right, left, 313, 274), (TPoint{100, 200}));
 }
 
+TEST(Placement, WhatAShowingDoesToTheFormsPlace)
+{
+    const TRect left{0, 0, 1920, 1080}, right{1920, 0, 3200, 1024};
+    FormShowing form;
+    form.outerTopLeft = {100, 200};
+    form.outerWidth = 313;
+    form.outerHeight = 274;
+    form.activeMonitor = right;
+    form.activeWorkArea = {1920, 0, 3200, 994};
+    form.formMonitor = left;
+
+    form.first = true;
+    form.position = TPosition::poScreenCenter;
+    EXPECT_EQ(PlaceOnShowing(form), (TPoint{2403, 360})) << "centred on the active monitor's work area";
+    form.position = TPosition::poDesigned;
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "a designed place is kept";
+
+    form.first = false;
+    form.position = TPosition::poScreenCenter;
+    EXPECT_EQ(PlaceOnShowing(form), (TPoint{2020, 200})) << "shown again: it follows the active monitor";
+    form.formMonitor = right;
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "already there";
+    form.formMonitor = {};
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "off every monitor: left alone";
+}
+
 TEST(Keyboard, MnemonicsAndTheCaptionsAsShown)
 {
     struct Case {

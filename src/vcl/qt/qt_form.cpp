@@ -301,16 +301,35 @@ void FormWidget::placeAt(QPoint pos)
     setGeometry(QRect(pos + QPoint(m.left(), m.top()), size()));
 }
 
-void FormWidget::placeFirstTime()
+void FormWidget::placeForShowing()
 {
+    FormShowing showing;
+    showing.first = !everShown_;
+    showing.position = centre_ ? TPosition::poScreenCenter : TPosition::poDesigned;
+    const bool centring = showing.first && centre_;
+    // The window manager tells the frame it will add before the window is mapped; should it tell
+    // another one later, the window is centred again as long as nobody has moved it.
+    if (centring) readFrameExtents(true);
+    const QPoint at = placedAt();
+    const QSize outer = outerSize();
+    showing.outerTopLeft = TPoint{at.x(), at.y()};
+    showing.outerWidth = outer.width();
+    showing.outerHeight = outer.height();
     QWidget* active = QApplication::activeWindow();
-    QScreen* screen = screenOf(active ? active : owner_.data());
-    centreArea_ = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The window manager tells the frame it will add before the window is mapped; should it
-    // tell another one later, the window is centred again as long as nobody has moved it.
-    readFrameExtents(true);
-    placeAt(centredIn(centreArea_));
-    centredAt_ = geometry().topLeft();
+    const QRect workArea = [&] {
+        QScreen* screen = screenOf(active ? active : owner_.data());
+        showing.activeMonitor = screen ? toTRect(screen->geometry()) : TRect{};
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }();
+    showing.activeWorkArea = toTRect(workArea);
+    if (QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1))) showing.formMonitor = toTRect(here->geometry());
+
+    everShown_ = true;
+    if (const std::optional<TPoint> to = PlaceOnShowing(showing)) placeAt(QPoint(to->X, to->Y));
+    if (centring) {
+        centreArea_ = workArea;
+        centredAt_ = geometry().topLeft();
+    }
 }
 
 void FormWidget::frameExtentsChanged()
@@ -343,22 +362,7 @@ void FormWidget::showForm()
         activateWindow();
         return;
     }
-    if (!everShown_) {
-        everShown_ = true;
-        if (centre_) placeFirstTime();
-    } else {
-        // Follow the active window to its monitor, at the same offset from the monitor's corner.
-        QWidget* active = QApplication::activeWindow();
-        const QPoint at = placedAt();
-        QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1));
-        QScreen* there = active ? active->screen() : nullptr;
-        if (here && there && here != there) {
-            const QSize outer = outerSize();
-            const TPoint p = MovedToMonitor(TPoint{at.x(), at.y()}, toTRect(here->geometry()),
-                                            toTRect(there->geometry()), outer.width(), outer.height());
-            placeAt(QPoint(p.X, p.Y));
-        }
-    }
+    placeForShowing();
     show();
     raise();
     activateWindow();

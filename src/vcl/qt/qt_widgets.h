@@ -214,7 +214,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void placeFirstTime();
+    // Centres the window at its first showing, or takes it to the active monitor (PlaceOnShowing).
+    void placeForShowing();
     QPoint centredIn(const QRect& area) const;
     // Where the window is and goes, outer position in Qt's (possibly scaled) pixels, as screens
     // and work areas are given.

@@ -151,38 +151,33 @@ void Win32Form::setCursor(TCursor cursor)
     if (GetCursorPos(&p) && WindowFromPoint(p) == hwnd_) SetCursor(cursorHandle(cursor));
 }
 
-void Win32Form::placeForFirstShow()
+void Win32Form::placeForShowing()
 {
-    if (position_ != TPosition::poScreenCenter) return;
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (!GetMonitorInfoW(activeMonitor(), &mi)) return;
-    const TPoint at = CentredIn(toTRect(mi.rcWork), outerWidth(), outerHeight());
-    SetWindowPos(hwnd_, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32Form::followActiveMonitor()
-{
-    HMONITOR target = activeMonitor();
-    HMONITOR current = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
-    if (!target || target == current) return;
-    MONITORINFO from{}, to{};
-    from.cbSize = to.cbSize = sizeof(MONITORINFO);
-    if (!GetMonitorInfoW(current, &from) || !GetMonitorInfoW(target, &to)) return;
-    const TPoint at = MovedToMonitor(TPoint{outerLeft(), outerTop()}, toTRect(from.rcMonitor), toTRect(to.rcMonitor),
-                                     outerWidth(), outerHeight());
-    SetWindowPos(hwnd_, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FormShowing showing;
+    showing.first = !placed_;
+    showing.position = position_;
+    showing.outerTopLeft = TPoint{outerLeft(), outerTop()};
+    showing.outerWidth = outerWidth();
+    showing.outerHeight = outerHeight();
+    MONITORINFO active{}, current{};
+    active.cbSize = current.cbSize = sizeof(MONITORINFO);
+    if (GetMonitorInfoW(activeMonitor(), &active)) {
+        showing.activeMonitor = toTRect(active.rcMonitor);
+        showing.activeWorkArea = toTRect(active.rcWork);
+    }
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &current))
+        showing.formMonitor = toTRect(current.rcMonitor);
+    if (const std::optional<TPoint> at = PlaceOnShowing(showing))
+        SetWindowPos(hwnd_, nullptr, at->X, at->Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Form::show()
 {
     int command = SW_SHOW;
+    if (!placed_ || !IsWindowVisible(hwnd_)) placeForShowing();
     if (!placed_) {
-        placeForFirstShow();
         placed_ = true;
         if (!owned_) command = startupShowCommand();
-    } else if (!IsWindowVisible(hwnd_)) {
-        followActiveMonitor();
     }
     shown_ = true;
     // Wine drops the topmost style of a hidden owned window when it is mapped: keep it.

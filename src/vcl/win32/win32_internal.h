@@ -108,8 +108,8 @@ public:
 
 private:
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
-    void placeForFirstShow();
-    void followActiveMonitor();
+    // Centres the window at its first showing, or takes it to the active monitor (PlaceOnShowing).
+    void placeForShowing();
     void reportSizeIfChanged();
     bool setCursorFor(HWND target, UINT hitTest);
     Win32Control* mnemonicTarget(char32_t mnemonic) const;
