@@ -24,7 +24,7 @@ namespace {
 
 void parts(int width, int height)
 {
-    qt::Bitmap bitmap(width, height);
+    qt::QtBitmap bitmap(width, height);
     const geometry::TPoint centre = geometry::imageCenter(width, height);
     const geometry::TLineScene s = geometry::lineScene(450, 3600, 0, 3600, 300, centre);
     const TColor line = clRed, middle = clBlue;

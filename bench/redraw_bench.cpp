@@ -81,7 +81,7 @@ void sweep()
 int main(int argc, char** argv)
 {
     benchplatform::prepare();
-    widgetset().initialize(argc, argv);
+    InitializeWidgetset(argc, argv);
     TApplication application;
     Application = &application;
     Application->SetMainFormOnTaskBar(true);

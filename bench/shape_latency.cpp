@@ -73,7 +73,7 @@ double roundTripMicros(xcb_connection_t* c)
 
 int main(int argc, char** argv)
 {
-    widgetset().initialize(argc, argv);
+    InitializeWidgetset(argc, argv);
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) {
         std::fprintf(stderr, "shape_latency needs the xcb platform on an X server\n");

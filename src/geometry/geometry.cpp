@@ -24,17 +24,6 @@ int32_t addSaturated(int32_t a, int32_t b)
     return saturate(static_cast<int64_t>(a) + static_cast<int64_t>(b));
 }
 
-double turnAngleDouble(Turn turn)
-{
-    switch (turn) {
-    case Turn::None: return 0.0;
-    case Turn::Half: return 3.1415926535897932385;
-    case Turn::Quarter: return 1.5707963267948966193;
-    case Turn::ThreeQuarter: return 4.712388980384689858;
-    }
-    return 0.0;
-}
-
 }  // namespace
 
 long double turnAngle(Turn turn)
@@ -85,16 +74,6 @@ TPoint halfLineEnd(TPoint centre, double angle, Turn turn, int32_t radius)
     // offsets of the first end: the two can round differently.
     if (turn != Turn::None) a = a + turnAngle(turn);
     const long double r = radius;
-    const int32_t dx = roundHalfEven(std::cos(a) * r);
-    const int32_t dy = roundHalfEven(std::sin(a) * r);
-    return {addSaturated(centre.X, dx), addSaturated(centre.Y, dy)};
-}
-
-TPoint halfLineEndDouble(TPoint centre, double angle, Turn turn, int32_t radius)
-{
-    double a = angle * 0.017453292519943295769;
-    if (turn != Turn::None) a = a + turnAngleDouble(turn);
-    const double r = radius;
     const int32_t dx = roundHalfEven(std::cos(a) * r);
     const int32_t dy = roundHalfEven(std::sin(a) * r);
     return {addSaturated(centre.X, dx), addSaturated(centre.Y, dy)};

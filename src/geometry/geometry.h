@@ -48,12 +48,6 @@ double middleAngle(double a1, double a2);
 // plus `turn`. Angle 0 points right and angles grow clockwise on the screen.
 TPoint halfLineEnd(TPoint centre, double angle, Turn turn, int32_t radius);
 
-// The same steps with double constants and double intermediates. Kept only as
-// the reference for the claim that double precision gives the same ends as
-// extended precision for every angle the controls can produce (checked by the
-// whole-range test); the program itself uses halfLineEnd.
-TPoint halfLineEndDouble(TPoint centre, double angle, Turn turn, int32_t radius);
-
 struct TLineScene {
     double anglepositionScrollBar1;  // line 1, degrees
     double anglepositionScrollBar2;  // line 2, degrees

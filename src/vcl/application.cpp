@@ -1,5 +1,6 @@
 #include "vcl/application.h"
 
+#include "vcl/fp_environment.h"
 #include "vcl/widgetset.h"
 
 #include <cstdio>
@@ -48,10 +49,16 @@ char32_t DecimalSeparator()
     return widgetset().decimalSeparator();
 }
 
+void InitializeWidgetset(int& argc, char** argv)
+{
+    LoadFpuControlWord();
+    widgetset().initialize(argc, argv);
+}
+
 int StartProgram(int& argc, char** argv, void (*program)())
 {
     Widgetset& ws = widgetset();
-    ws.initialize(argc, argv);
+    InitializeWidgetset(argc, argv);
     TApplication application;
     Application = &application;
     int exitCode = 0;

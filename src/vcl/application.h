@@ -26,7 +26,8 @@ public:
     void CreateForm(T*& reference)
     {
         auto form = std::make_unique<T>();
-        form->LoadLayout(T::ClassName);
+        // Every later window is owned by the main window, which then carries the taskbar button.
+        form->LoadLayout(T::ClassName, mainFormOnTaskBar_ ? MainForm() : nullptr);
         reference = form.get();
         forms_.push_back(std::move(form));
     }
@@ -67,7 +68,11 @@ void RunHandler(F&& action)
 // The decimal separator of the user's current regional settings (one character).
 char32_t DecimalSeparator();
 
-// The program's start: sets up the widgetset (floating-point environment, locale), makes the
+// Before any window: the floating-point environment, then the widgetset (locale, the native
+// application object). StartProgram does it; test programs that make forms call it themselves.
+void InitializeWidgetset(int& argc, char** argv);
+
+// The program's start: sets up the widgetset (InitializeWidgetset), makes the
 // application object and runs `program`. An error before the message loop runs is reported and
 // gives exit code 1; a normal end gives 0.
 int StartProgram(int& argc, char** argv, void (*program)());

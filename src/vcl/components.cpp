@@ -1,6 +1,7 @@
 #include "vcl/components.h"
 
 #include "vcl/application.h"
+#include "vcl/layout.h"
 
 #include <algorithm>
 
@@ -348,6 +349,11 @@ TForm::~TForm()
 {
     // The controls' native windows are children of native_: they go first.
     DestroyComponents();
+}
+
+void TForm::LoadLayout(const std::string& formClass, TForm* owner)
+{
+    LayoutReader(*this, owner ? owner->Native() : nullptr).Apply(formClass, widgetset().layoutText(formClass));
 }
 
 void TForm::CreateNative(const FormParams& params)

@@ -307,8 +307,9 @@ public:
     TForm();
     ~TForm() override;
 
-    // Builds the window from the stored layout of `formClass`. Throws ELayoutError.
-    void LoadLayout(const std::string& formClass);
+    // Builds the window from the stored layout of `formClass`, owned by the window of `owner`
+    // when one is given. Throws ELayoutError.
+    void LoadLayout(const std::string& formClass, TForm* owner = nullptr);
 
     const std::string& Caption() const { return caption_; }
     int ClientWidth() const;

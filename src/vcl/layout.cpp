@@ -1,6 +1,5 @@
 #include "vcl/layout.h"
 
-#include "vcl/application.h"
 #include "vcl/components.h"
 
 #include <nlohmann/json.hpp>
@@ -98,11 +97,6 @@ struct EventSlot {
 
 }  // namespace
 
-void TForm::LoadLayout(const std::string& formClass)
-{
-    LayoutReader(*this).Apply(formClass, widgetset().layoutText(formClass));
-}
-
 void LayoutReader::Apply(const std::string& formClass, const std::string& text)
 {
     json root;
@@ -140,9 +134,7 @@ void LayoutReader::Apply(const std::string& formClass, const std::string& text)
         get<std::string>(root, "cursor", where, "crDefault"),
         {{"crDefault", TCursor::crDefault}, {"crHandPoint", TCursor::crHandPoint}}, where);
 
-    // Every later window is owned by the main window, which then carries the taskbar button.
-    TForm* main = Application ? Application->MainForm() : nullptr;
-    if (main && main != &form_ && Application->MainFormOnTaskBar()) params.owner = main->Native();
+    params.owner = owner_;
 
     form_.CreateNative(params);
     form_.SetCursor(formCursor);

@@ -8,15 +8,18 @@
 namespace vcl {
 
 class TForm;
+class NativeForm;
 
 class LayoutReader {
 public:
-    explicit LayoutReader(TForm& form) : form_(form) {}
+    // `owner`: the window that owns the new one, or nullptr.
+    LayoutReader(TForm& form, NativeForm* owner) : form_(form), owner_(owner) {}
     // Throws ELayoutError naming the form class and what is wrong.
     void Apply(const std::string& formClass, const std::string& text);
 
 private:
     TForm& form_;
+    NativeForm* owner_;
 };
 
 }  // namespace vcl

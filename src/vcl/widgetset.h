@@ -139,7 +139,8 @@ class Widgetset {
 public:
     virtual ~Widgetset() = default;
 
-    // Before any window: floating-point environment, locale, the native application object.
+    // Before any window (after the floating-point environment: InitializeWidgetset): locale,
+    // the native application object.
     virtual void initialize(int& argc, char** argv) = 0;
 
     virtual std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) = 0;

@@ -8,6 +8,7 @@
 #include "forms/Unit2.h"
 #include "geometry/geometry.h"
 #include "vcl/application.h"
+#include "vcl/fp_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,12 @@ protected:
 private:
     std::list<std::vector<int>> records_;
 };
+
+// Every platform computes the scene in the same x87 environment, set before any window.
+TEST(StartUp, TheFloatingPointEnvironmentIsSet)
+{
+    EXPECT_EQ(vcl::FpuControlWord() & ~0x40, vcl::kFpuControlWord) << "bit 6 always reads as one";
+}
 
 TEST_F(Forms, ShowMaskWindowDrawsTheDefaultScene)
 {
@@ -442,9 +449,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no windows.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    vcl::widgetset().initialize(argc, argv);
-    return RUN_ALL_TESTS();
+    return behaviour::runTests(argc, argv);
 }

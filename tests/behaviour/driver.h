@@ -7,6 +7,7 @@
 #include "vcl/components.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,5 +81,10 @@ public:
 };
 
 std::unique_ptr<Driver> makeDriver();
+
+// The main of a test program that drives the forms: GoogleTest takes its flags, `beforeWidgetset`
+// (when given) the rest, then the widgetset starts and every test runs. Listing the tests starts
+// no widgetset.
+int runTests(int argc, char** argv, const std::function<void(int, char**)>& beforeWidgetset = {});
 
 }  // namespace behaviour

@@ -255,7 +255,7 @@ public:
     std::string lastErrorBoxCaption() override { return caption_; }
     std::string lastErrorBoxText() override { return text_; }
 
-    void failNextBitmapAllocation() override { vcl::qt::testing::failNextBitmapAllocation(); }
+    void failNextBitmapAllocation() override { vcl::qt::testing::failBitmapAllocations(1); }
 
     bool switchRegionalSettings(const std::string& localeName) override
     {

@@ -192,15 +192,13 @@ TEST_F(QtForms, EveryTextOfTheControlPanelFitsItsControl)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    const char* const flag = "--without-tahoma";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) continue;
-        const char* family = argv[i][std::strlen(flag)] == '=' ? argv[i] + std::strlen(flag) + 1 : "";
-        tahomaHidden = true;
-        vcl::qt::testing::withoutTahoma(QString::fromUtf8(family));
-    }
-    vcl::widgetset().initialize(argc, argv);
-    return RUN_ALL_TESTS();
+    return behaviour::runTests(argc, argv, [](int count, char** args) {
+        const char* const flag = "--without-tahoma";
+        for (int i = 1; i < count; ++i) {
+            if (std::strncmp(args[i], flag, std::strlen(flag)) != 0) continue;
+            const char* family = args[i][std::strlen(flag)] == '=' ? args[i] + std::strlen(flag) + 1 : "";
+            tahomaHidden = true;
+            vcl::qt::testing::withoutTahoma(QString::fromUtf8(family));
+        }
+    });
 }

@@ -1,6 +1,6 @@
 # The behaviour tests over the Win32 widgetset, run under Wine (included by CMakeLists.txt here).
-add_executable(behaviour_tests behaviour_tests.cpp driver_win32.cpp driver.h)
-target_link_libraries(behaviour_tests PRIVATE trevasc_forms GTest::gtest trevasc_warnings)
+add_executable(behaviour_tests behaviour_tests.cpp)
+target_link_libraries(behaviour_tests PRIVATE trevasc_test_driver trevasc_warnings)
 trevasc_setup_program(behaviour_tests CONSOLE)
 trevasc_wine_test(NAME windows.behaviour COMMAND behaviour_tests)
 

@@ -4,6 +4,7 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "vcl/application.h"
+#include "vcl/fp_environment.h"
 #include "vcl/win32/win32_hooks.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ protected:
 TEST(Win32Start, FloatingPointWordAndRoundingHoldAfterWindowsAreMade)
 {
     // Bit 6 of the x87 word always reads back as 1.
-    EXPECT_EQ(win32::fpuControlWord() & ~0x40, 0x1332);
+    EXPECT_EQ(FpuControlWord() & ~0x40, 0x1332);
     struct Case {
         long double value;
         long expected;
@@ -116,7 +117,7 @@ TEST(Win32Start, AFailedStartIsReportedWithTheTitleAndGivesExitCodeOne)
     UnhookWindowsHookEx(hook);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(caption, L"win32_widgetset_tests");
-    EXPECT_EQ(win32::fpuControlWord() & ~0x40, 0x1332);
+    EXPECT_EQ(FpuControlWord() & ~0x40, 0x1332);
 }
 
 TEST_F(Win32Forms, OverlayIsAColourKeyedToolWindowOwnedByTheControlPanel)
@@ -319,6 +320,6 @@ TEST_F(Win32Forms, ColourDialogAndErrorBoxKeepInputFromBothWindowsAndGiveBackWha
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    widgetset().initialize(argc, argv);
+    InitializeWidgetset(argc, argv);
     return RUN_ALL_TESTS();
 }

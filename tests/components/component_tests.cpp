@@ -1,9 +1,8 @@
-// The component library and the forms over a widgetset without windows.
-#include "fake_widgetset.h"
-
+// The component library and the forms over the null widgetset (no windows).
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "vcl/application.h"
+#include "vcl/null/null_widgetset.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@ namespace {
 
 std::string readLayout(const std::string& formClass)
 {
-    std::ifstream in(std::string(TREVASC_LAYOUT_DIR) + "/" + formClass + ".json");
+    std::ifstream in(null::NullWidgetset{}.layoutDir + "/" + formClass + ".json");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -28,8 +27,8 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ws = &fake::instance();
-        *ws = fake::FakeWidgetset{};
+        ws = &null::instance();
+        *ws = null::NullWidgetset{};
         Application = &application;
         Application->SetMainFormOnTaskBar(true);
     }
@@ -46,7 +45,7 @@ protected:
         Application->CreateForm(FrmView);
     }
 
-    fake::FakeWidgetset* ws = nullptr;
+    null::NullWidgetset* ws = nullptr;
     TApplication application;
 };
 
@@ -139,6 +138,30 @@ TEST_F(Program, ShowMaskWindowSetsTheDefaultsAndRedrawsOnceMoreEachTime)
     EXPECT_EQ(ws->fills, 1) << "line 1 already at 450: only the final redraw";
 }
 
+// The components push every property down to their natives, and a native action reaches the
+// handlers through the components' entry points.
+TEST_F(Program, NativesKeepWhatTheComponentsPushAndRaiseTheirEvents)
+{
+    createForms();
+    null::NullButton& show = null::nativeOf(*Frmmain->Button1);
+    EXPECT_EQ(show.state.text, Frmmain->Button1->Caption());
+    EXPECT_EQ(show.state.width, Frmmain->Button1->Width());
+    EXPECT_FALSE(null::nativeOf(*Frmmain->ScrollBar2).state.enabled);
+    EXPECT_EQ(null::nativeOf(*Frmmain->ComboBoxRadius).items, Frmmain->ComboBoxRadius->Items());
+    EXPECT_EQ(null::nativeOf(*Frmmain->PanelColorLine1).color, clRed);
+
+    show.click();
+    EXPECT_TRUE(null::nativeOf(*FrmView).shown);
+    EXPECT_EQ(null::nativeOf(*Frmmain->ScrollBar1).position, 450);
+    EXPECT_EQ(null::nativeOf(*Frmmain->LabelLine1).state.text, "Line 1 : 45.0\u00b0");
+    null::nativeOf(*Frmmain->ScrollBar2).scrollTo(100);
+    EXPECT_EQ(Frmmain->LabelLine2->Caption(), "Line 2 : 10.0\u00b0");
+    null::nativeOf(*Frmmain->CheckBox1).click();
+    EXPECT_TRUE(null::nativeOf(*FrmView).stayOnTop);
+    null::nativeOf(*FrmView).closeBox();
+    EXPECT_FALSE(FrmView->Visible());
+}
+
 TEST_F(Program, ScrollBarFiresOnlyOnARealChangeAndStaysInRange)
 {
     createForms();
@@ -173,7 +196,7 @@ TEST_F(Program, ABitmapThatCannotBeMadeIsReportedAndTheProgramGoesOn)
     Frmmain->Button1->NativeClick();
     TBitmap& bitmap = FrmView->Image1->Picture();
     const int width = bitmap.Width(), height = bitmap.Height();
-    ws->failNextBitmapSize = true;
+    ws->failBitmapAllocations(1);
     FrmView->NativeResized();
     ASSERT_EQ(ws->errorBoxes.size(), 1u);
     EXPECT_EQ(ws->errorBoxes[0], "Out of system resources");

@@ -37,6 +37,20 @@ void PrintTo(const TLineScene& s, std::ostream* os)
 
 namespace {
 
+// The steps of halfLineEnd with double constants and double intermediates: the reference for the
+// claim that double precision gives the same ends as extended precision for every angle the
+// controls can produce.
+geometry::TPoint halfLineEndInDouble(geometry::TPoint centre, double angle, geometry::Turn turn, int32_t radius)
+{
+    using geometry::Turn;
+    double a = angle * 0.017453292519943295769;
+    if (turn == Turn::Half) a = a + 3.1415926535897932385;
+    if (turn == Turn::Quarter) a = a + 1.5707963267948966193;
+    if (turn == Turn::ThreeQuarter) a = a + 4.712388980384689858;
+    const double r = radius;
+    return {centre.X + geometry::roundHalfEven(std::cos(a) * r), centre.Y + geometry::roundHalfEven(std::sin(a) * r)};
+}
+
 using geometry::TLineScene;
 using geometry::TPoint;
 using geometry::Turn;
@@ -349,7 +363,7 @@ TEST(Geometry, WholeRangeExtendedEqualsDoubleAndNoNearTies)
         for (int32_t radius : radii) {
             for (Turn turn : turns) {
                 const TPoint ext = geometry::halfLineEnd(kCentre, angle, turn, radius);
-                const TPoint dbl = geometry::halfLineEndDouble(kCentre, angle, turn, radius);
+                const TPoint dbl = halfLineEndInDouble(kCentre, angle, turn, radius);
                 if (ext != dbl && ++mismatches <= 20) {
                     ADD_FAILURE() << std::setprecision(17) << "angle " << angle << " turn "
                                   << static_cast<int>(turn) << " radius " << radius

@@ -40,7 +40,7 @@ TEST(QtBitmapRegion, AnyDrawingGivesTheRegionOfTheReferenceScan)
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     const TColor grey{128, 128, 128};
     const TColor palette[] = {grey, clWhite, clRed, clBlue};
-    qt::Bitmap bitmap(48, 36);
+    qt::QtBitmap bitmap(48, 36);
     QRect lastFill = QRect(0, 0, 48, 36);
     int differ = 0;
     for (int step = 0; step < 20000 && differ < 5; ++step) {

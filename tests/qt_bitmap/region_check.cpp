@@ -97,7 +97,7 @@ SweepResult sweepOverlayScenes(int positionStep)
         // cover the image control's, and the strokes are cut at the bitmap's border.
         const int w = size.width(), h = size.height();
         const QRect control(0, 0, w, h);
-        qt::Bitmap bitmap(w + 8, h + 30);
+        qt::QtBitmap bitmap(w + 8, h + 30);
         QImage reference(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
         reference.fill(Qt::white);
         const geometry::TPoint centre = geometry::imageCenter(w, h);

@@ -99,8 +99,5 @@ TEST_F(Faults, AnEscapedErrorIsShownAndTheMessageLoopGoesOn)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    vcl::widgetset().initialize(argc, argv);
-    return RUN_ALL_TESTS();
+    return behaviour::runTests(argc, argv);
 }

@@ -649,7 +649,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: soak [ACTIONS] [SEED]\n");
         return 2;
     }
-    vcl::widgetset().initialize(argc, argv);
+    vcl::InitializeWidgetset(argc, argv);
     auto driver = behaviour::makeDriver();
     driver->switchRegionalSettings("C");
     TApplication application;

@@ -8,7 +8,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +17,7 @@
 namespace vcl::qt {
 
 namespace {
-std::atomic<bool> failNextAllocation{false};
+int failingAllocations = 0;  // bitmaps are made on the GUI thread only
 
 const QRgb white = qRgb(255, 255, 255);
 // More marks than this, and the footprint is given up until the next fill.
@@ -29,25 +28,28 @@ constexpr int spansPerRow = 8;
 // unknown: the footprint's arithmetic stays well inside int. No control comes near it.
 constexpr int farOutside = 1 << 24;
 
-std::vector<const Bitmap*>& openPainters()
+std::vector<const QtBitmap*>& openPainters()
 {
-    static std::vector<const Bitmap*> list;
+    static std::vector<const QtBitmap*> list;
     return list;
 }
 
 QImage allocate(int width, int height)
 {
     if (width <= 0 || height <= 0) return QImage();
-    if (failNextAllocation.exchange(false)) return QImage();
+    if (failingAllocations > 0) {
+        --failingAllocations;
+        return QImage();
+    }
     return QImage(width, height, QImage::Format_RGB32);
 }
 }  // namespace
 
 namespace testing {
-void failNextBitmapAllocation() { failNextAllocation = true; }
+void failBitmapAllocations(int count) { failingAllocations = count; }
 }  // namespace testing
 
-Bitmap::Bitmap(int width, int height)
+QtBitmap::QtBitmap(int width, int height)
 {
     image_ = allocate(width, height);
     if (image_.isNull() && width > 0 && height > 0)
@@ -58,7 +60,7 @@ Bitmap::Bitmap(int width, int height)
     clearColour_ = white;
 }
 
-void Bitmap::setSize(int width, int height)
+void QtBitmap::setSize(int width, int height)
 {
     endPainting();
     width = std::max(width, 0);
@@ -81,20 +83,20 @@ void Bitmap::setSize(int width, int height)
     if (cleared_.isEmpty()) markUnknown();
 }
 
-void Bitmap::markRect(const QRect& r)
+void QtBitmap::markRect(const QRect& r)
 {
     if (!r.intersects(cleared_)) return;
     if (marks_.size() >= maxMarks) return markUnknown();
     marks_.push_back(Mark{r.left(), r.top(), r.right(), r.bottom(), -1});
 }
 
-void Bitmap::markUnknown()
+void QtBitmap::markUnknown()
 {
     cleared_ = QRect();
     marks_.clear();
 }
 
-void Bitmap::fillRect(const TRect& rect, TColor color)
+void QtBitmap::fillRect(const TRect& rect, TColor color)
 {
     const QRect r = QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)) & image_.rect();
     if (r.isEmpty()) return;
@@ -121,9 +123,14 @@ void Bitmap::fillRect(const TRect& rect, TColor color)
     }
 }
 
-Bitmap::~Bitmap() { endPainting(); }
+QtBitmap::~QtBitmap() { endPainting(); }
 
-void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
+std::unique_ptr<NativeBitmap> QtWidgetset::createBitmap(int width, int height)
+{
+    return std::make_unique<QtBitmap>(width, height);
+}
+
+void QtBitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
 {
     if (image_.isNull()) return;
     const int width = std::max(penWidth, 1);
@@ -162,7 +169,7 @@ void Bitmap::line(int x0, int y0, int x1, int y1, TColor color, int penWidth)
     if (keepEnd) *end = endBefore;
 }
 
-void Bitmap::endPainting() const
+void QtBitmap::endPainting() const
 {
     if (!painter_) return;
     painter_.reset();
@@ -174,32 +181,15 @@ void endOpenPainters()
 {
     auto list = std::move(openPainters());
     openPainters().clear();
-    for (const Bitmap* bitmap : list) bitmap->endPainting();
+    for (const QtBitmap* bitmap : list) bitmap->endPainting();
 }
 
-TColor Bitmap::pixel(int x, int y) const
+TColor QtBitmap::pixel(int x, int y) const
 {
     const QImage& image = this->image();
     if (!image.valid(x, y)) return clBlack;
     const QRgb p = image.pixel(x, y);
     return TColor{std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)), std::uint8_t(qBlue(p))};
-}
-
-void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int penWidth)
-{
-    if (image.isNull()) return;
-    const int width = std::max(penWidth, 1);
-    // A one-pixel line leaves its end pixel as it was, whatever the rasteriser does with it.
-    const bool keepEnd = width == 1 && image.valid(x1, y1);
-    const QRgb endBefore = keepEnd ? image.pixel(x1, y1) : 0;
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setPen(QPen(color, width, Qt::SolidLine, width == 1 ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(x0, y0, x1, y1);
-    }
-    if (keepEnd) image.setPixel(x1, y1, endBefore);
 }
 
 namespace {
@@ -431,7 +421,7 @@ std::vector<QRect> unitedRects(const std::vector<QRect>& rects, const std::vecto
     return out;
 }
 
-void Bitmap::nonKeyRuns(const QRect& rect, QRgb key, RowRuns& out) const
+void QtBitmap::nonKeyRuns(const QRect& rect, QRgb key, RowRuns& out) const
 {
     const QImage& image = this->image();
     const QRect r = rect & image.rect();
@@ -502,7 +492,7 @@ void Bitmap::nonKeyRuns(const QRect& rect, QRgb key, RowRuns& out) const
     }
 }
 
-QRegion Bitmap::nonKeyRegion(const QRect& rect, QRgb key) const
+QRegion QtBitmap::nonKeyRegion(const QRect& rect, QRgb key) const
 {
     RowRuns runs;
     nonKeyRuns(rect, key, runs);

@@ -1,6 +1,8 @@
 // The standard controls and the image control.
 #include "vcl/qt/qt_widgets.h"
 
+#include "vcl/keyboard.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -29,15 +31,10 @@ TShiftState shiftOf(const QMouseEvent* e, bool dbl)
     return s;
 }
 
-// The mnemonic marks of a caption, as the control shows it: "&Exit" shows "Exit".
+// A caption as the control shows it.
 QString shownText(const QString& caption)
 {
-    QString shown;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
-        shown += caption[i];
-    }
-    return shown;
+    return toQString(WithoutMnemonicMarks(caption.toStdString()));
 }
 
 // The whole pixels that a line of text takes: its advance rounded up (an unhinted advance rounded
@@ -55,9 +52,9 @@ bool fitsIn(const QFont& font, const QString& text, const QRect& area)
     return needed.width() <= area.width() && needed.height() <= area.height();
 }
 
-class Label final : public Control<NativeLabel, QLabel> {
+class QtLabel final : public QtControl<NativeLabel, QLabel> {
 public:
-    explicit Label(QLabel* l) : Control(l)
+    explicit QtLabel(QLabel* l) : QtControl(l)
     {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);  // the form's pointer shows over labels
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -82,7 +79,7 @@ public:
     void setBounds(int left, int top, int width, int height) override
     {
         designed_ = QSize(width, height);
-        Control::setBounds(left, top, width, height);
+        QtControl::setBounds(left, top, width, height);
         fit();
     }
 
@@ -164,9 +161,9 @@ private:
     QSize designed_;
 };
 
-class Button final : public Control<NativeButton, QPushButton> {
+class QtButton final : public QtControl<NativeButton, QPushButton> {
 public:
-    Button(TButton& button, QPushButton* b) : Control(b)
+    QtButton(TButton& button, QPushButton* b) : QtControl(b)
     {
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, [&button] { button.NativeClick(); });
@@ -190,9 +187,9 @@ protected:
     }
 };
 
-class CheckBox final : public Control<NativeCheckBox, QCheckBox> {
+class QtCheckBox final : public QtControl<NativeCheckBox, QCheckBox> {
 public:
-    CheckBox(TCheckBox& box, QCheckBox* c) : Control(c)
+    QtCheckBox(TCheckBox& box, QCheckBox* c) : QtControl(c)
     {
         QObject::connect(c, &QCheckBox::clicked, [&box](bool checked) { box.NativeClick(checked); });
     }
@@ -221,9 +218,9 @@ protected:
     }
 };
 
-class ScrollBar final : public Control<NativeScrollBar, ScrollBarWidget> {
+class QtScrollBar final : public QtControl<NativeScrollBar, ScrollBarWidget> {
 public:
-    ScrollBar(TScrollBar& bar, ScrollBarWidget* s) : Control(s)
+    QtScrollBar(TScrollBar& bar, ScrollBarWidget* s) : QtControl(s)
     {
         // Only what the user does is reported; the position it leads to is the slider position.
         QObject::connect(s, &QAbstractSlider::actionTriggered, [&bar, s](int) { bar.NativeScroll(s->sliderPosition()); });
@@ -244,9 +241,9 @@ public:
     }
 };
 
-class ComboBox final : public Control<NativeComboBox, QComboBox> {
+class QtComboBox final : public QtControl<NativeComboBox, QComboBox> {
 public:
-    ComboBox(TComboBox& box, QComboBox* c) : Control(c)
+    QtComboBox(TComboBox& box, QComboBox* c) : QtControl(c)
     {
         c->setEditable(false);
         c->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
@@ -292,9 +289,9 @@ protected:
     }
 };
 
-class Panel final : public Control<NativePanel, PanelWidget> {
+class QtPanel final : public QtControl<NativePanel, PanelWidget> {
 public:
-    using Control::Control;
+    using QtControl::QtControl;
     void setColor(TColor color) override
     {
         if (w()) w()->setFace(toQColor(color));
@@ -312,13 +309,13 @@ protected:
     }
 };
 
-class Image final : public Control<NativeImage, ImageWidget> {
+class QtImage final : public QtControl<NativeImage, ImageWidget> {
 public:
-    using Control::Control;
+    using QtControl::QtControl;
     void setBitmap(NativeBitmap* bitmap) override
     {
         if (!w()) return;
-        w()->setBitmap(dynamic_cast<Bitmap*>(bitmap));
+        w()->setBitmap(dynamic_cast<QtBitmap*>(bitmap));
         bitmapChanged();
     }
     void bitmapChanged() override
@@ -496,24 +493,39 @@ void ImageWidget::moveEvent(QMoveEvent*) { form_->shapeChanged(); }
 
 // ---- factories ----
 
-std::unique_ptr<NativeLabel> makeLabel(TLabel&, FormWidget* parent)
+namespace {
+
+// Controls live in the client area of their form's window.
+QWidget* clientOf(NativeForm& parent)
 {
-    return std::make_unique<Label>(new QLabel(parent->clientArea()));
+    return static_cast<QtForm&>(parent).w()->clientArea();
 }
 
-std::unique_ptr<NativeButton> makeButton(TButton& button, FormWidget* parent)
+FormWidget* formOf(NativeForm& parent)
 {
-    return std::make_unique<Button>(button, watched(new QPushButton(parent->clientArea()), parent));
+    return static_cast<QtForm&>(parent).w();
 }
 
-std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, FormWidget* parent)
+}  // namespace
+
+std::unique_ptr<NativeLabel> QtWidgetset::createLabel(TLabel&, NativeForm& parent)
 {
-    return std::make_unique<CheckBox>(box, watched(new QCheckBox(parent->clientArea()), parent));
+    return std::make_unique<QtLabel>(new QLabel(clientOf(parent)));
 }
 
-std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, FormWidget* parent)
+std::unique_ptr<NativeButton> QtWidgetset::createButton(TButton& button, NativeForm& parent)
 {
-    return std::make_unique<ScrollBar>(bar, watched(new ScrollBarWidget(parent->clientArea()), parent));
+    return std::make_unique<QtButton>(button, watched(new QPushButton(clientOf(parent)), formOf(parent)));
+}
+
+std::unique_ptr<NativeCheckBox> QtWidgetset::createCheckBox(TCheckBox& box, NativeForm& parent)
+{
+    return std::make_unique<QtCheckBox>(box, watched(new QCheckBox(clientOf(parent)), formOf(parent)));
+}
+
+std::unique_ptr<NativeScrollBar> QtWidgetset::createScrollBar(TScrollBar& bar, NativeForm& parent)
+{
+    return std::make_unique<QtScrollBar>(bar, watched(new ScrollBarWidget(clientOf(parent)), formOf(parent)));
 }
 
 void ComboBoxWidget::showPopup()
@@ -525,24 +537,24 @@ void ComboBoxWidget::showPopup()
     QComboBox::showPopup();
 }
 
-std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, FormWidget* parent)
+std::unique_ptr<NativeComboBox> QtWidgetset::createComboBox(TComboBox& box, NativeForm& parent)
 {
-    return std::make_unique<ComboBox>(box, watched(new ComboBoxWidget(parent->clientArea()), parent));
+    return std::make_unique<QtComboBox>(box, watched(new ComboBoxWidget(clientOf(parent)), formOf(parent)));
 }
 
-std::unique_ptr<NativePanel> makePanel(TPanel& panel, FormWidget* parent)
+std::unique_ptr<NativePanel> QtWidgetset::createPanel(TPanel& panel, NativeForm& parent)
 {
-    auto* w = new PanelWidget(panel, parent->clientArea());
+    auto* w = new PanelWidget(panel, clientOf(parent));
     w->setFocusPolicy(Qt::NoFocus);
     w->setCursor(Qt::ArrowCursor);
-    return std::make_unique<Panel>(w);
+    return std::make_unique<QtPanel>(w);
 }
 
-std::unique_ptr<NativeImage> makeImage(TImage& image, FormWidget* parent)
+std::unique_ptr<NativeImage> QtWidgetset::createImage(TImage& image, NativeForm& parent)
 {
-    auto* w = new ImageWidget(image, parent);
-    parent->shapeChanged();
-    return std::make_unique<Image>(w);
+    auto* w = new ImageWidget(image, formOf(parent));
+    formOf(parent)->shapeChanged();
+    return std::make_unique<QtImage>(w);
 }
 
 }  // namespace vcl::qt

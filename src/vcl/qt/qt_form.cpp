@@ -1,6 +1,9 @@
 // Forms: top-level windows, their placement, shape (colour key), stay-on-top and keyboard.
 #include "vcl/qt/qt_widgets.h"
 
+#include "vcl/keyboard.h"
+#include "vcl/placement.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -32,18 +35,36 @@ Qt::WindowFlags flagsFor(const FormParams& p)
            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 }
 
-// The mnemonic letter of a caption ("&Exit" gives 'E'), or 0.
-QChar mnemonic(const QString& text)
+TRect toTRect(const QRect& r)
 {
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&')) continue;
-        if (text[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
+    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+// A key press in the words of the form's keyboard rules.
+KeyPress keyPressOf(const QKeyEvent* key)
+{
+    KeyPress press;
+    press.alt = key->modifiers() & Qt::AltModifier;
+    press.ctrl = key->modifiers() & Qt::ControlModifier;
+    // The letter of the key itself: with Alt held the text may be empty or another character.
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        press.key = KeyPress::Key::Enter;
+    } else if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+        press.key = KeyPress::Key::Character;
+        press.character = U'A' + char32_t(key->key() - Qt::Key_A);
+    } else if (text.size() == 1) {
+        press.key = KeyPress::Key::Character;
+        press.character = text[0].unicode();
     }
-    return QChar();
+    return press;
+}
+
+FocusKind focusKindOf(const QAbstractButton* focus)
+{
+    if (qobject_cast<const QPushButton*>(focus)) return FocusKind::PushButton;
+    if (qobject_cast<const QCheckBox*>(focus)) return FocusKind::CheckBox;
+    return FocusKind::Other;
 }
 
 QScreen* screenOf(const QWidget* w)
@@ -152,7 +173,7 @@ void FormWidget::shapeChanged()
     if (!keyed_ || shapeDirty_) return;
     shapeDirty_ = true;
     pendingShapes().push_back(this);
-    if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance())) app->deferFlush();
+    if (auto* app = dynamic_cast<QtApplication*>(QCoreApplication::instance())) app->deferFlush();
 }
 
 void FormWidget::updateShape()
@@ -180,7 +201,7 @@ void FormWidget::updateShape()
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow() || !w->isVisibleTo(this)) continue;
         if (auto* image = dynamic_cast<ImageWidget*>(w)) {
-            if (const Bitmap* bmp = image->bitmap()) {
+            if (const QtBitmap* bmp = image->bitmap()) {
                 images.emplace_back();
                 bmp->nonKeyRuns(QRect(QPoint(0, 0), image->size()), key_, images.back());
                 placed.push_back(PlacedRuns{&images.back(), offset + image->pos()});
@@ -294,16 +315,35 @@ void FormWidget::placeAt(QPoint pos)
     setGeometry(QRect(pos + QPoint(m.left(), m.top()), size()));
 }
 
-void FormWidget::placeFirstTime()
+void FormWidget::placeForShowing()
 {
+    FormShowing showing;
+    showing.first = !everShown_;
+    showing.position = centre_ ? TPosition::poScreenCenter : TPosition::poDesigned;
+    const bool centring = showing.first && centre_;
+    // The window manager tells the frame it will add before the window is mapped; should it tell
+    // another one later, the window is centred again as long as nobody has moved it.
+    if (centring) readFrameExtents(true);
+    const QPoint at = placedAt();
+    const QSize outer = outerSize();
+    showing.outerTopLeft = TPoint{at.x(), at.y()};
+    showing.outerWidth = outer.width();
+    showing.outerHeight = outer.height();
     QWidget* active = QApplication::activeWindow();
-    QScreen* screen = screenOf(active ? active : owner_.data());
-    centreArea_ = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The window manager tells the frame it will add before the window is mapped; should it
-    // tell another one later, the window is centred again as long as nobody has moved it.
-    readFrameExtents(true);
-    placeAt(centredIn(centreArea_));
-    centredAt_ = geometry().topLeft();
+    const QRect workArea = [&] {
+        QScreen* screen = screenOf(active ? active : owner_.data());
+        showing.activeMonitor = screen ? toTRect(screen->geometry()) : TRect{};
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    }();
+    showing.activeWorkArea = toTRect(workArea);
+    if (QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1))) showing.formMonitor = toTRect(here->geometry());
+
+    everShown_ = true;
+    if (const std::optional<TPoint> to = PlaceOnShowing(showing)) placeAt(QPoint(to->X, to->Y));
+    if (centring) {
+        centreArea_ = workArea;
+        centredAt_ = geometry().topLeft();
+    }
 }
 
 void FormWidget::frameExtentsChanged()
@@ -322,9 +362,8 @@ void FormWidget::frameExtentsChanged()
 QPoint FormWidget::centredIn(const QRect& area) const
 {
     const QSize outer = outerSize();
-    const int left = area.left() + (area.width() - outer.width()) / 2;
-    const int top = area.top() + (area.height() - outer.height()) / 2;
-    return QPoint(std::max(left, area.left()), std::max(top, area.top()));
+    const TPoint at = CentredIn(toTRect(area), outer.width(), outer.height());
+    return QPoint(at.X, at.Y);
 }
 
 void FormWidget::showForm()
@@ -337,24 +376,7 @@ void FormWidget::showForm()
         activateWindow();
         return;
     }
-    if (!everShown_) {
-        everShown_ = true;
-        if (centre_) placeFirstTime();
-    } else {
-        // Follow the active window to its monitor, at the same offset from the monitor's corner.
-        QWidget* active = QApplication::activeWindow();
-        const QPoint at = placedAt();
-        QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1));
-        QScreen* there = active ? active->screen() : nullptr;
-        if (here && there && here != there) {
-            const QRect from = here->geometry(), to = there->geometry();
-            const QSize outer = outerSize();
-            QPoint p = to.topLeft() + (at - from.topLeft());
-            p.setX(std::min(p.x(), to.right() + 1 - outer.width()));
-            p.setY(std::min(p.y(), to.bottom() + 1 - outer.height()));
-            placeAt(p);
-        }
-    }
+    placeForShowing();
     show();
     raise();
     activateWindow();
@@ -554,22 +576,19 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
 bool FormWidget::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && !focusWidget()) {
-        // The first control of the keyboard order that can take the focus.
-        for (auto& w : tabOrder_) {
-            if (w && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
-                w->setFocus(Qt::ActiveWindowFocusReason);
-                break;
-            }
-        }
+        std::vector<bool> canTakeFocus;
+        for (auto& w : tabOrder_)
+            canTakeFocus.push_back(w && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus));
+        if (const int first = FocusOnActivation(-1, canTakeFocus); first >= 0)
+            tabOrder_[std::size_t(first)]->setFocus(Qt::ActiveWindowFocusReason);
     }
     return QWidget::event(event);
 }
 
-QAbstractButton* FormWidget::buttonFor(QChar letter) const
+QAbstractButton* FormWidget::buttonFor(char32_t mnemonic) const
 {
-    if (letter.isNull()) return nullptr;
     for (auto* b : findChildren<QAbstractButton*>()) {
-        if (b->window() == this && b->isEnabled() && b->isVisibleTo(this) && mnemonic(b->text()) == letter.toUpper())
+        if (b->window() == this && b->isEnabled() && b->isVisibleTo(this) && MnemonicOf(b->text().toStdString()) == mnemonic)
             return b;
     }
     return nullptr;
@@ -585,21 +604,15 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
         auto* focus = qobject_cast<QAbstractButton*>(focusWidget());
-        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (focus && focus == watched && mods == Qt::NoModifier) {
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QPushButton*>(focus)) {
-                focus->click();
+        if (focus && focus == watched) {
+            const KeyDecision decision = DecideKey(keyPressOf(static_cast<QKeyEvent*>(event)), focusKindOf(focus));
+            QAbstractButton* target = nullptr;
+            if (decision.action == KeyDecision::Action::ClickFocused) target = focus;
+            if (decision.action == KeyDecision::Action::ClickMnemonic) target = buttonFor(decision.mnemonic);
+            if (target) {
+                target->click();
                 return true;
-            }
-            // On a control that takes no typed text a bare letter works as Alt+letter.
-            const QString text = key->text();
-            if (text.size() == 1 && text[0].isLetterOrNumber()) {
-                if (QAbstractButton* b = buttonFor(text[0])) {
-                    b->click();
-                    return true;
-                }
             }
         }
     }
@@ -610,7 +623,7 @@ void FormWidget::setTabOrder(const std::vector<QWidget*>& order)
 {
     tabOrder_.clear();
     for (QWidget* w : order) {
-        if (!w || dynamic_cast<PanelWidget*>(w)) continue;  // panels are no tab stops
+        if (!w) continue;
         w->setFocusPolicy(Qt::StrongFocus);
         tabOrder_.push_back(w);
     }
@@ -621,23 +634,28 @@ void FormWidget::watch(QWidget* control) { control->installEventFilter(this); }
 
 // ---- NativeForm ----
 
-NativeFormImpl::NativeFormImpl(TForm& form, const FormParams& params)
-    : Control(new FormWidget(form, params, params.owner ? widgetOf(params.owner) : nullptr))
+std::unique_ptr<NativeForm> QtWidgetset::createForm(TForm& form, const FormParams& params)
+{
+    return std::make_unique<QtForm>(form, params);
+}
+
+QtForm::QtForm(TForm& form, const FormParams& params)
+    : QtControl(new FormWidget(form, params, params.owner ? widgetOf(params.owner) : nullptr))
 {
 }
 
-void NativeFormImpl::setText(const std::string& utf8)
+void QtForm::setText(const std::string& utf8)
 {
     if (w()) w()->setWindowTitle(toQString(utf8));
 }
 
-void NativeFormImpl::setCursor(TCursor cursor)
+void QtForm::setCursor(TCursor cursor)
 {
     // The form's pointer shows over its client area; the own frame shows the sizing pointers.
     if (w()) w()->clientArea()->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void NativeFormImpl::setBounds(int left, int top, int width, int height)
+void QtForm::setBounds(int left, int top, int width, int height)
 {
     if (!w()) return;
     const QMargins m = w()->frameMargins();
@@ -645,20 +663,20 @@ void NativeFormImpl::setBounds(int left, int top, int width, int height)
     w()->setOuterPos(QPoint(left, top));
 }
 
-void NativeFormImpl::setVisible(bool visible) { visible ? show() : hide(); }
-void NativeFormImpl::show() { if (w()) w()->showForm(); }
-void NativeFormImpl::hide() { if (w()) w()->hideForm(); }
-bool NativeFormImpl::isShown() const { return w() && w()->isVisible(); }
-int NativeFormImpl::outerLeft() const { return w() ? w()->outerPos().x() : 0; }
-int NativeFormImpl::outerTop() const { return w() ? w()->outerPos().y() : 0; }
-void NativeFormImpl::setOuterPos(int left, int top) { if (w()) w()->setOuterPos(QPoint(left, top)); }
-int NativeFormImpl::outerWidth() const { return w() ? w()->outerSize().width() : 0; }
-int NativeFormImpl::outerHeight() const { return w() ? w()->outerSize().height() : 0; }
-int NativeFormImpl::clientWidth() const { return w() ? w()->clientArea()->width() : 0; }
-int NativeFormImpl::clientHeight() const { return w() ? w()->clientArea()->height() : 0; }
-void NativeFormImpl::setStayOnTop(bool stayOnTop) { if (w()) w()->setStayOnTop(stayOnTop); }
+void QtForm::setVisible(bool visible) { visible ? show() : hide(); }
+void QtForm::show() { if (w()) w()->showForm(); }
+void QtForm::hide() { if (w()) w()->hideForm(); }
+bool QtForm::isShown() const { return w() && w()->isVisible(); }
+int QtForm::outerLeft() const { return w() ? w()->outerPos().x() : 0; }
+int QtForm::outerTop() const { return w() ? w()->outerPos().y() : 0; }
+void QtForm::setOuterPos(int left, int top) { if (w()) w()->setOuterPos(QPoint(left, top)); }
+int QtForm::outerWidth() const { return w() ? w()->outerSize().width() : 0; }
+int QtForm::outerHeight() const { return w() ? w()->outerSize().height() : 0; }
+int QtForm::clientWidth() const { return w() ? w()->clientArea()->width() : 0; }
+int QtForm::clientHeight() const { return w() ? w()->clientArea()->height() : 0; }
+void QtForm::setStayOnTop(bool stayOnTop) { if (w()) w()->setStayOnTop(stayOnTop); }
 
-void NativeFormImpl::setTabOrder(const std::vector<NativeControl*>& order)
+void QtForm::setTabOrder(const std::vector<NativeControl*>& order)
 {
     if (!w()) return;
     std::vector<QWidget*> widgets;
@@ -666,6 +684,6 @@ void NativeFormImpl::setTabOrder(const std::vector<NativeControl*>& order)
     w()->setTabOrder(widgets);
 }
 
-void NativeFormImpl::startSystemMove() { if (w()) w()->armSystemMove(); }
+void QtForm::startSystemMove() { if (w()) w()->armSystemMove(); }
 
 }  // namespace vcl::qt

@@ -43,9 +43,9 @@ QWidget* widgetOf(const NativeControl* native);
 
 // The application object: runs deferred work (window shapes) once the outermost event has been
 // handled, and follows locale changes.
-class Application final : public QApplication {
+class QtApplication final : public QApplication {
 public:
-    Application(int& argc, char** argv);
+    QtApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Runs `flush` once the event being handled has returned to the event loop (or soon, when
@@ -91,9 +91,6 @@ std::vector<QRect> unitedRects(const std::vector<QRect>& rects, const std::vecto
                                const QRect& clip);
 QRegion regionOf(const std::vector<QRect>& rects);
 
-// Draws a solid, aliased line in copy mode; with a one-pixel pen the end point stays unpainted.
-void drawLine(QImage& image, int x0, int y0, int x1, int y1, QColor color, int penWidth);
-
 // X11 helpers; each does nothing when the platform is not xcb.
 namespace x11 {
 bool available();
@@ -135,8 +132,8 @@ bool startMoveResize(QWidget* window, QPoint root, MoveResize direction);
 
 // Test hooks (used by the behaviour tests' driver only).
 namespace testing {
-// The next bitmap resize or creation fails as if the system had run out of memory.
-void failNextBitmapAllocation();
+// The next `count` bitmaps made or resized fail as if the system had run out of memory.
+void failBitmapAllocations(int count);
 // loadLayoutFont acts as on a system without Tahoma and without Wine's fonts package: the nearest
 // installed sans stands in, or `family` when given. Before the widgetset is initialised.
 void withoutTahoma(const QString& family = QString());

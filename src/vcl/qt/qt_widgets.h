@@ -62,10 +62,10 @@ private:
 // Common part of every native control: a QWidget that this object deletes unless its parent
 // window went first.
 template <class Base, class W>
-class Control : public Base, public QtHandle, public FittedText {
+class QtControl : public Base, public QtHandle, public FittedText {
 public:
-    explicit Control(W* w) : w_(w) {}
-    ~Control() override
+    explicit QtControl(W* w) : w_(w) {}
+    ~QtControl() override
     {
         if (fonts_) fonts_->remove(this);
         delete w_.data();
@@ -214,7 +214,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void placeFirstTime();
+    // Centres the window at its first showing, or takes it to the active monitor (PlaceOnShowing).
+    void placeForShowing();
     QPoint centredIn(const QRect& area) const;
     // Where the window is and goes, outer position in Qt's (possibly scaled) pixels, as screens
     // and work areas are given.
@@ -226,7 +227,8 @@ private:
     void startMoveOrResize(FrameHit what);
     QRect clientRect() const;
     void setFrameCursor(FrameHit hit);
-    QAbstractButton* buttonFor(QChar letter) const;
+    // The enabled, visible button or check box of this window with that mnemonic.
+    QAbstractButton* buttonFor(char32_t mnemonic) const;
 
     TForm& form_;
     QPointer<QWidget> owner_;
@@ -255,9 +257,9 @@ private:
     std::vector<QPointer<QWidget>> tabOrder_;
 };
 
-class NativeFormImpl final : public Control<NativeForm, FormWidget> {
+class QtForm final : public QtControl<NativeForm, FormWidget> {
 public:
-    NativeFormImpl(TForm& form, const FormParams& params);
+    QtForm(TForm& form, const FormParams& params);
     void setText(const std::string& utf8) override;
     void setCursor(TCursor cursor) override;
     void setBounds(int left, int top, int width, int height) override;
@@ -281,12 +283,12 @@ public:
 // The strokes of one event share one painter (opening one costs more than a short line); it is
 // ended when the event has been handled, and before anything else reads, copies or resizes the
 // pixels.
-class Bitmap final : public NativeBitmap {
+class QtBitmap final : public NativeBitmap {
 public:
-    Bitmap(int width, int height);
-    ~Bitmap() override;
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
+    QtBitmap(int width, int height);
+    ~QtBitmap() override;
+    QtBitmap(const QtBitmap&) = delete;
+    QtBitmap& operator=(const QtBitmap&) = delete;
     void setSize(int width, int height) override;
     int width() const override { return image_.width(); }
     int height() const override { return image_.height(); }
@@ -335,8 +337,8 @@ void endOpenPainters();
 class ImageWidget final : public QWidget {
 public:
     ImageWidget(TImage& image, FormWidget* form);
-    void setBitmap(Bitmap* bitmap) { bitmap_ = bitmap; }
-    const Bitmap* bitmap() const { return bitmap_; }
+    void setBitmap(QtBitmap* bitmap) { bitmap_ = bitmap; }
+    const QtBitmap* bitmap() const { return bitmap_; }
     FormWidget* form() const { return form_; }
 
 protected:
@@ -351,7 +353,7 @@ protected:
 private:
     TImage& image_;
     FormWidget* form_;
-    Bitmap* bitmap_ = nullptr;
+    QtBitmap* bitmap_ = nullptr;
 };
 
 class PanelWidget final : public QWidget {
@@ -399,13 +401,33 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 };
 
-std::unique_ptr<NativeLabel> makeLabel(TLabel& label, FormWidget* parent);
-std::unique_ptr<NativeButton> makeButton(TButton& button, FormWidget* parent);
-std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, FormWidget* parent);
-std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, FormWidget* parent);
-std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, FormWidget* parent);
-std::unique_ptr<NativePanel> makePanel(TPanel& panel, FormWidget* parent);
-std::unique_ptr<NativeImage> makeImage(TImage& image, FormWidget* parent);
+// The widgetset: its factories are defined beside what they make (qt_form.cpp, qt_controls.cpp,
+// qt_bitmap.cpp), the application-wide services in qt_widgetset.cpp.
+class QtWidgetset final : public Widgetset {
+public:
+    void initialize(int& argc, char** argv) override;
+    std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) override;
+    std::unique_ptr<NativeLabel> createLabel(TLabel& label, NativeForm& parent) override;
+    std::unique_ptr<NativeButton> createButton(TButton& button, NativeForm& parent) override;
+    std::unique_ptr<NativeCheckBox> createCheckBox(TCheckBox& box, NativeForm& parent) override;
+    std::unique_ptr<NativeScrollBar> createScrollBar(TScrollBar& bar, NativeForm& parent) override;
+    std::unique_ptr<NativeComboBox> createComboBox(TComboBox& box, NativeForm& parent) override;
+    std::unique_ptr<NativePanel> createPanel(TPanel& panel, NativeForm& parent) override;
+    std::unique_ptr<NativeImage> createImage(TImage& image, NativeForm& parent) override;
+    std::unique_ptr<NativeBitmap> createBitmap(int width, int height) override;
+    bool executeColorDialog(NativeForm* owner, TColor& color, std::array<TColor, 16>& customColors) override;
+    void runMessageLoop() override;
+    void quit() override;
+    void releaseCapture() override;
+    void showErrorBox(const std::string& title, const std::string& message) override;
+    char32_t decimalSeparator() override;
+    std::string applicationTitle() override;
+    std::string layoutText(const std::string& formClass) override;
+
+private:
+    QtApplication* app_ = nullptr;
+    QString title_ = QStringLiteral("Trevasc");
+};
 
 // Every colour-keyed form whose shape waits for the end of the running event.
 void flushPendingShapes();

@@ -18,7 +18,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <cstdlib>
 #include <memory>
@@ -39,9 +38,9 @@ QWidget* widgetOf(const NativeControl* native)
     return handle ? handle->widget() : nullptr;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool Application::notify(QObject* receiver, QEvent* event)
+bool QtApplication::notify(QObject* receiver, QEvent* event)
 {
     ++depth_;
     bool handled = false;
@@ -55,35 +54,20 @@ bool Application::notify(QObject* receiver, QEvent* event)
     return handled;
 }
 
-void Application::deferFlush()
+void QtApplication::deferFlush()
 {
     if (depth_ > 0 || queued_) return;
     queued_ = true;
     QTimer::singleShot(0, this, [this] { flushNow(); });
 }
 
-void Application::flushNow()
+void QtApplication::flushNow()
 {
     queued_ = false;
     flushPendingShapes();
 }
 
 namespace {
-
-// x87 control word: 64-bit significand, round to nearest even, invalid/zero-divide/overflow
-// unmasked; denormal, underflow and precision masked.
-void loadFpuControlWord()
-{
-#if defined(__i386__) || defined(__x86_64__)
-    const unsigned short want = 0x1332;
-    asm volatile("fninit");
-    asm volatile("fldcw %0" : : "m"(want));
-    unsigned short got = 0;
-    asm volatile("fnstcw %0" : "=m"(got));
-    // Bit 6 always reads as one.
-    if ((got & 0x1F3F) != (want & 0x1F3F)) throw std::runtime_error("The floating-point unit rejected its control word");
-#endif
-}
 
 // One character, or a full stop when the setting is longer.
 char32_t singleCharacter(const QString& s)
@@ -126,174 +110,129 @@ std::string x11DisplayProblem()
     return {};
 }
 
-class QtWidgetset final : public Widgetset {
-public:
-    void initialize(int& argc, char** argv) override
-    {
-        loadFpuControlWord();
-        std::setlocale(LC_ALL, "");
-
-        // Placing, nudging, stay-on-top and the colour key need X11; Wayland sessions run it
-        // through XWayland. An explicit platform (tests use offscreen) is kept.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-        title_ = argc > 0 && argv && argv[0] ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName()
-                                             : QStringLiteral("Trevasc");
-        if (title_.isEmpty()) title_ = QStringLiteral("Trevasc");
-        if (qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb")) {
-            const std::string problem = x11DisplayProblem();
-            if (!problem.empty()) {
-                std::fprintf(stderr, "%s: %s\n", title_.toStdString().c_str(), problem.c_str());
-                std::exit(1);
-            }
-        }
-
-        // Never deleted: at static destruction Qt's own globals may be gone already, and the
-        // end of the process releases the connection and memory anyway. Qt gets the program's
-        // name alone: the program takes no arguments, and Qt's own (-display, -platform, ...)
-        // would bypass the display check above.
-        static int qtArgc = 1;
-        static char* qtArgv[] = {argc > 0 && argv ? argv[0] : nullptr, nullptr};
-        static char fallbackName[] = "Trevasc";
-        if (!qtArgv[0]) qtArgv[0] = fallbackName;
-        if (!QApplication::instance()) app_ = new Application(qtArgc, qtArgv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        // The classic face and black text in the active and inactive groups; disabled controls
-        // keep the style's own greyed text (its disabled group), on the same face.
-        QPalette pal = QApplication::palette();
-        const QPalette standard = QApplication::style()->standardPalette();
-        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            pal.setColor(group, QPalette::Window, buttonFace());
-            pal.setColor(group, QPalette::Button, buttonFace());
-        }
-        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-            pal.setColor(group, QPalette::WindowText, windowText());
-            pal.setColor(group, QPalette::ButtonText, windowText());
-        }
-        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            pal.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
-        QApplication::setPalette(pal);
-
-        loadLayoutFont();
-        // Read as PNG by name: QIcon::addFile lets the image reader guess the format, which loads
-        // every image-format plugin (and libjpeg) at each start. The program carries the sizes
-        // up to 48 pixels only: Qt hands the window manager no larger one, but converted the
-        // 256-pixel picture for every window all the same.
-        QIcon icon;
-        for (const QString& name : QDir(QStringLiteral(":/trevasc/icon")).entryList(QDir::Files)) {
-            QImageReader reader(QStringLiteral(":/trevasc/icon/") + name, "png");
-            reader.setAutoDetectImageFormat(false);
-            const QImage image = reader.read();
-            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-        }
-        if (!icon.isNull()) QApplication::setWindowIcon(icon);
-    }
-
-    std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) override
-    {
-        return std::make_unique<NativeFormImpl>(form, params);
-    }
-    std::unique_ptr<NativeLabel> createLabel(TLabel& label, NativeForm& parent) override
-    {
-        return makeLabel(label, formWidget(parent));
-    }
-    std::unique_ptr<NativeButton> createButton(TButton& button, NativeForm& parent) override
-    {
-        return makeButton(button, formWidget(parent));
-    }
-    std::unique_ptr<NativeCheckBox> createCheckBox(TCheckBox& box, NativeForm& parent) override
-    {
-        return makeCheckBox(box, formWidget(parent));
-    }
-    std::unique_ptr<NativeScrollBar> createScrollBar(TScrollBar& bar, NativeForm& parent) override
-    {
-        return makeScrollBar(bar, formWidget(parent));
-    }
-    std::unique_ptr<NativeComboBox> createComboBox(TComboBox& box, NativeForm& parent) override
-    {
-        return makeComboBox(box, formWidget(parent));
-    }
-    std::unique_ptr<NativePanel> createPanel(TPanel& panel, NativeForm& parent) override
-    {
-        return makePanel(panel, formWidget(parent));
-    }
-    std::unique_ptr<NativeImage> createImage(TImage& image, NativeForm& parent) override
-    {
-        return makeImage(image, formWidget(parent));
-    }
-    std::unique_ptr<NativeBitmap> createBitmap(int width, int height) override
-    {
-        return std::make_unique<Bitmap>(width, height);
-    }
-
-    bool executeColorDialog(NativeForm* owner, TColor& color, std::array<TColor, 16>& customColors) override
-    {
-        releaseCapture();
-        // The custom colours are one set per process in Qt: load this dialog's own set around
-        // the run so that each dialog keeps its own.
-        for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, toQColor(customColors[std::size_t(i)]));
-        QColorDialog dialog(owner ? widgetOf(owner) : QApplication::activeWindow());
-        dialog.setOption(QColorDialog::DontUseNativeDialog);
-        dialog.setCurrentColor(toQColor(color));
-        dialog.setWindowModality(Qt::ApplicationModal);
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        for (int i = 0; i < 16; ++i) {
-            const QColor c = QColorDialog::customColor(i);
-            customColors[std::size_t(i)] = TColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
-        }
-        if (accepted) {
-            const QColor c = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
-            color = TColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
-        }
-        return accepted;
-    }
-
-    void runMessageLoop() override { QApplication::exec(); }
-    // exit, not quit: quit first asks every window to close, and the forms refuse (closing
-    // the overlay only hides it), which can leave the loop running.
-    void quit() override { QCoreApplication::exit(0); }
-
-    void releaseCapture() override
-    {
-        if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-        if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
-    }
-
-    void showErrorBox(const std::string& title, const std::string& message) override
-    {
-        releaseCapture();
-        QMessageBox box(QMessageBox::Critical, toQString(title), toQString(message), QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
-    }
-
-    char32_t decimalSeparator() override
-    {
-        // Read afresh each time, so that a change of the regional settings shows at the next
-        // update. Qt's own system locale is read once per process and would miss it.
-        return singleCharacter(QLocale(numericLocaleName()).decimalPoint());
-    }
-
-    std::string applicationTitle() override { return title_.toStdString(); }
-
-    std::string layoutText(const std::string& formClass) override
-    {
-        QFile file(QStringLiteral(":/trevasc/layouts/%1.json").arg(QString::fromStdString(formClass)));
-        if (!file.open(QIODevice::ReadOnly))
-            throw ELayoutError("No stored layout for the window class " + formClass);
-        const QByteArray text = file.readAll();
-        return std::string(text.constData(), std::size_t(text.size()));
-    }
-
-private:
-    static FormWidget* formWidget(NativeForm& parent) { return static_cast<NativeFormImpl&>(parent).w(); }
-
-    Application* app_ = nullptr;
-    QString title_ = QStringLiteral("Trevasc");
-};
-
 }  // namespace
+
+void QtWidgetset::initialize(int& argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+
+    // Placing, nudging, stay-on-top and the colour key need X11; Wayland sessions run it
+    // through XWayland. An explicit platform (tests use offscreen) is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    title_ = argc > 0 && argv && argv[0] ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName()
+                                         : QStringLiteral("Trevasc");
+    if (title_.isEmpty()) title_ = QStringLiteral("Trevasc");
+    if (qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb")) {
+        const std::string problem = x11DisplayProblem();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", title_.toStdString().c_str(), problem.c_str());
+            std::exit(1);
+        }
+    }
+
+    // Never deleted: at static destruction Qt's own globals may be gone already, and the
+    // end of the process releases the connection and memory anyway. Qt gets the program's
+    // name alone: the program takes no arguments, and Qt's own (-display, -platform, ...)
+    // would bypass the display check above.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argc > 0 && argv ? argv[0] : nullptr, nullptr};
+    static char fallbackName[] = "Trevasc";
+    if (!qtArgv[0]) qtArgv[0] = fallbackName;
+    if (!QApplication::instance()) app_ = new QtApplication(qtArgc, qtArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The classic face and black text in the active and inactive groups; disabled controls
+    // keep the style's own greyed text (its disabled group), on the same face.
+    QPalette pal = QApplication::palette();
+    const QPalette standard = QApplication::style()->standardPalette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Window, buttonFace());
+        pal.setColor(group, QPalette::Button, buttonFace());
+    }
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, windowText());
+        pal.setColor(group, QPalette::ButtonText, windowText());
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
+    QApplication::setPalette(pal);
+
+    loadLayoutFont();
+    // Read as PNG by name: QIcon::addFile lets the image reader guess the format, which loads
+    // every image-format plugin (and libjpeg) at each start. The program carries the sizes up
+    // to 48 pixels only: Qt hands the window manager no larger one, but converted the 256-pixel
+    // picture for every window all the same.
+    QIcon icon;
+    for (const QString& name : QDir(QStringLiteral(":/trevasc/icon")).entryList(QDir::Files)) {
+        QImageReader reader(QStringLiteral(":/trevasc/icon/") + name, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
+bool QtWidgetset::executeColorDialog(NativeForm* owner, TColor& color, std::array<TColor, 16>& customColors)
+{
+    releaseCapture();
+    // The custom colours are one set per process in Qt: load this dialog's own set around
+    // the run so that each dialog keeps its own.
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, toQColor(customColors[std::size_t(i)]));
+    QColorDialog dialog(owner ? widgetOf(owner) : QApplication::activeWindow());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.setCurrentColor(toQColor(color));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < 16; ++i) {
+        const QColor c = QColorDialog::customColor(i);
+        customColors[std::size_t(i)] = TColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+    }
+    if (accepted) {
+        const QColor c = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
+        color = TColor{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
+    }
+    return accepted;
+}
+
+void QtWidgetset::runMessageLoop() { QApplication::exec(); }
+
+// exit, not quit: quit first asks every window to close, and the forms refuse (closing the overlay
+// only hides it), which can leave the loop running.
+void QtWidgetset::quit() { QCoreApplication::exit(0); }
+
+void QtWidgetset::releaseCapture()
+{
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
+}
+
+void QtWidgetset::showErrorBox(const std::string& title, const std::string& message)
+{
+    releaseCapture();
+    QMessageBox box(QMessageBox::Critical, toQString(title), toQString(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+char32_t QtWidgetset::decimalSeparator()
+{
+    // Read afresh each time, so that a change of the regional settings shows at the next
+    // update. Qt's own system locale is read once per process and would miss it.
+    return singleCharacter(QLocale(numericLocaleName()).decimalPoint());
+}
+
+std::string QtWidgetset::applicationTitle() { return title_.toStdString(); }
+
+std::string QtWidgetset::layoutText(const std::string& formClass)
+{
+    QFile file(QStringLiteral(":/trevasc/layouts/%1.json").arg(QString::fromStdString(formClass)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ELayoutError("No stored layout for the window class " + formClass);
+    const QByteArray text = file.readAll();
+    return std::string(text.constData(), std::size_t(text.size()));
+}
+
 }  // namespace vcl::qt
 
 namespace vcl {

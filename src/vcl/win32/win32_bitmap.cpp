@@ -110,7 +110,7 @@ void Win32Bitmap::paint(HDC dc, int width, int height) const
            0, 0, SRCCOPY);
 }
 
-std::unique_ptr<NativeBitmap> makeBitmap(int width, int height)
+std::unique_ptr<NativeBitmap> Win32Widgetset::createBitmap(int width, int height)
 {
     return std::make_unique<Win32Bitmap>(width, height);
 }

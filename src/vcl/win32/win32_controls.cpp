@@ -3,6 +3,9 @@
 #include "vcl/win32/win32_hooks.h"
 #include "vcl/win32/win32_internal.h"
 
+#include "vcl/fp_environment.h"
+#include "vcl/keyboard.h"
+
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -56,13 +59,13 @@ void registerClasses()
 HWND handleOf(const NativeControl* control)
 {
     if (auto* form = dynamic_cast<const Win32Form*>(control)) return form->hwnd();
-    if (auto* c = dynamic_cast<const ControlBase*>(control)) return c->hwnd();
+    if (auto* c = dynamic_cast<const Win32Control*>(control)) return c->hwnd();
     return nullptr;
 }
 
-// ---- ControlBase ----
+// ---- Win32Control ----
 
-ControlBase::~ControlBase()
+Win32Control::~Win32Control()
 {
     if (hwnd_) {
         form_->removeControl(hwnd_);
@@ -71,13 +74,13 @@ ControlBase::~ControlBase()
     }
 }
 
-void ControlBase::create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle)
+void Win32Control::create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle)
 {
     form_ = &form;
     hwnd_ = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, form.hwnd(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(gNextId++)), instance(),
                             nullptr);
-    loadFpuControlWord();
+    LoadFpuControlWord();
     if (!hwnd_) throw EOutOfResources("Cannot create control");
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     form.addControl(this, hwnd_);
@@ -85,43 +88,35 @@ void ControlBase::create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD
     baseSetFont(form.font());
 }
 
-void ControlBase::baseSetBounds(int left, int top, int width, int height)
+void Win32Control::baseSetBounds(int left, int top, int width, int height)
 {
     SetWindowPos(hwnd_, nullptr, left, top, std::max(width, 0), std::max(height, 0),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ControlBase::baseSetText(const std::string& utf8)
+void Win32Control::baseSetText(const std::string& utf8)
 {
     text_ = widen(utf8);
     SetWindowTextW(hwnd_, text_.c_str());
 }
 
-void ControlBase::baseSetFont(const TFont& font)
+void Win32Control::baseSetFont(const TFont& font)
 {
     font_ = font;
     hfont_ = fontHandle(font);
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_), TRUE);
 }
 
-wchar_t ControlBase::mnemonic() const
+char32_t Win32Control::mnemonic() const
 {
-    for (size_t i = 0; i + 1 < text_.size(); ++i) {
-        if (text_[i] != L'&') continue;
-        if (text_[i + 1] == L'&') {
-            ++i;
-            continue;
-        }
-        return static_cast<wchar_t>(std::towupper(text_[i + 1]));
-    }
-    return 0;
+    return MnemonicOf(narrow(text_));
 }
 
 namespace {
 
 // The common NativeControl members of a control whose window is a plain child window.
 template <class Interface>
-class Child : public ControlBase, public Interface {
+class Child : public Win32Control, public Interface {
 public:
     void setBounds(int left, int top, int width, int height) override
     {
@@ -171,7 +166,6 @@ public:
         layout();
     }
     bool usesFormCursor() const override { return true; }
-    bool takesFocusByTab() const override { return false; }
     bool isLabel() const override { return true; }
 
     LRESULT ctlColor(HDC dc) override
@@ -416,7 +410,6 @@ public:
         baseSetEnabled(enabled);
         if (!enabled) hovering_ = pressed_ = false;
     }
-    bool takesFocusByTab() const override { return false; }
 
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp)
     {
@@ -518,7 +511,6 @@ public:
         paintPending_ = willPaint();
     }
     bool usesFormCursor() const override { return true; }
-    bool takesFocusByTab() const override { return false; }
 
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp)
     {
@@ -592,7 +584,7 @@ private:
 template <class T>
 LRESULT dispatchTo(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto* base = reinterpret_cast<ControlBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* base = reinterpret_cast<Win32Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!base) return DefWindowProcW(hwnd, msg, wp, lp);
     auto* self = static_cast<T*>(base);
     return guarded([&] { return self->handle(msg, wp, lp); });
@@ -610,33 +602,33 @@ LRESULT CALLBACK imageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 }  // namespace
 
-std::unique_ptr<NativeLabel> makeLabel(TLabel& label, Win32Form& parent)
+std::unique_ptr<NativeLabel> Win32Widgetset::createLabel(TLabel& label, NativeForm& parent)
 {
-    return std::make_unique<Win32Label>(label, parent);
+    return std::make_unique<Win32Label>(label, static_cast<Win32Form&>(parent));
 }
-std::unique_ptr<NativeButton> makeButton(TButton& button, Win32Form& parent)
+std::unique_ptr<NativeButton> Win32Widgetset::createButton(TButton& button, NativeForm& parent)
 {
-    return std::make_unique<Win32Button>(button, parent);
+    return std::make_unique<Win32Button>(button, static_cast<Win32Form&>(parent));
 }
-std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, Win32Form& parent)
+std::unique_ptr<NativeCheckBox> Win32Widgetset::createCheckBox(TCheckBox& box, NativeForm& parent)
 {
-    return std::make_unique<Win32CheckBox>(box, parent);
+    return std::make_unique<Win32CheckBox>(box, static_cast<Win32Form&>(parent));
 }
-std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, Win32Form& parent)
+std::unique_ptr<NativeScrollBar> Win32Widgetset::createScrollBar(TScrollBar& bar, NativeForm& parent)
 {
-    return std::make_unique<Win32ScrollBar>(bar, parent);
+    return std::make_unique<Win32ScrollBar>(bar, static_cast<Win32Form&>(parent));
 }
-std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, Win32Form& parent)
+std::unique_ptr<NativeComboBox> Win32Widgetset::createComboBox(TComboBox& box, NativeForm& parent)
 {
-    return std::make_unique<Win32ComboBox>(box, parent);
+    return std::make_unique<Win32ComboBox>(box, static_cast<Win32Form&>(parent));
 }
-std::unique_ptr<NativePanel> makePanel(TPanel& panel, Win32Form& parent)
+std::unique_ptr<NativePanel> Win32Widgetset::createPanel(TPanel& panel, NativeForm& parent)
 {
-    return std::make_unique<Win32Panel>(panel, parent);
+    return std::make_unique<Win32Panel>(panel, static_cast<Win32Form&>(parent));
 }
-std::unique_ptr<NativeImage> makeImage(TImage& image, Win32Form& parent)
+std::unique_ptr<NativeImage> Win32Widgetset::createImage(TImage& image, NativeForm& parent)
 {
-    return std::make_unique<Win32Image>(image, parent);
+    return std::make_unique<Win32Image>(image, static_cast<Win32Form&>(parent));
 }
 
 }  // namespace vcl::win32

@@ -1,6 +1,10 @@
 // Top-level windows: the control panel and the colour-keyed overlay.
 #include "vcl/win32/win32_internal.h"
 
+#include "vcl/fp_environment.h"
+#include "vcl/keyboard.h"
+#include "vcl/placement.h"
+
 #include <algorithm>
 
 namespace vcl::win32 {
@@ -56,7 +60,26 @@ bool isButtonLike(HWND hwnd)
     return lstrcmpiW(cls, L"Button") == 0;
 }
 
+TRect toTRect(const RECT& r)
+{
+    return TRect{r.left, r.top, r.right, r.bottom};
+}
+
+FocusKind focusKindOf(HWND focus)
+{
+    if (!focus || !isButtonLike(focus)) return FocusKind::Other;
+    const LONG_PTR type = GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? FocusKind::PushButton : FocusKind::CheckBox;
+}
+
 }  // namespace
+
+std::unique_ptr<NativeForm> Win32Widgetset::createForm(TForm& form, const FormParams& params)
+{
+    auto native = std::make_unique<Win32Form>(form, params);
+    LoadFpuControlWord();  // window creation may change it
+    return native;
+}
 
 Win32Form::Win32Form(TForm& form, const FormParams& params)
     : form_(form), owned_(params.owner != nullptr), position_(params.position), font_(params.font)
@@ -128,44 +151,33 @@ void Win32Form::setCursor(TCursor cursor)
     if (GetCursorPos(&p) && WindowFromPoint(p) == hwnd_) SetCursor(cursorHandle(cursor));
 }
 
-void Win32Form::placeForFirstShow()
+void Win32Form::placeForShowing()
 {
-    if (position_ != TPosition::poScreenCenter) return;
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (!GetMonitorInfoW(activeMonitor(), &mi)) return;
-    const RECT& wa = mi.rcWork;
-    int w = outerWidth(), h = outerHeight();
-    int left = std::max<int>(wa.left + (wa.right - wa.left - w) / 2, wa.left);
-    int top = std::max<int>(wa.top + (wa.bottom - wa.top - h) / 2, wa.top);
-    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32Form::followActiveMonitor()
-{
-    HMONITOR target = activeMonitor();
-    HMONITOR current = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
-    if (!target || target == current) return;
-    MONITORINFO from{}, to{};
-    from.cbSize = to.cbSize = sizeof(MONITORINFO);
-    if (!GetMonitorInfoW(current, &from) || !GetMonitorInfoW(target, &to)) return;
-    int w = outerWidth(), h = outerHeight();
-    int left = to.rcMonitor.left + (outerLeft() - from.rcMonitor.left);
-    int top = to.rcMonitor.top + (outerTop() - from.rcMonitor.top);
-    if (left + w > to.rcMonitor.right) left = to.rcMonitor.right - w;
-    if (top + h > to.rcMonitor.bottom) top = to.rcMonitor.bottom - h;
-    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FormShowing showing;
+    showing.first = !placed_;
+    showing.position = position_;
+    showing.outerTopLeft = TPoint{outerLeft(), outerTop()};
+    showing.outerWidth = outerWidth();
+    showing.outerHeight = outerHeight();
+    MONITORINFO active{}, current{};
+    active.cbSize = current.cbSize = sizeof(MONITORINFO);
+    if (GetMonitorInfoW(activeMonitor(), &active)) {
+        showing.activeMonitor = toTRect(active.rcMonitor);
+        showing.activeWorkArea = toTRect(active.rcWork);
+    }
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &current))
+        showing.formMonitor = toTRect(current.rcMonitor);
+    if (const std::optional<TPoint> at = PlaceOnShowing(showing))
+        SetWindowPos(hwnd_, nullptr, at->X, at->Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Form::show()
 {
     int command = SW_SHOW;
+    if (!placed_ || !IsWindowVisible(hwnd_)) placeForShowing();
     if (!placed_) {
-        placeForFirstShow();
         placed_ = true;
         if (!owned_) command = startupShowCommand();
-    } else if (!IsWindowVisible(hwnd_)) {
-        followActiveMonitor();
     }
     shown_ = true;
     // Wine drops the topmost style of a hidden owned window when it is mapped: keep it.
@@ -266,8 +278,8 @@ void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
 {
     tabOrder_.clear();
     for (NativeControl* n : order) {
-        auto* c = dynamic_cast<ControlBase*>(n);
-        if (!c || !c->takesFocusByTab()) continue;
+        auto* c = dynamic_cast<Win32Control*>(n);
+        if (!c) continue;
         tabOrder_.push_back(c->hwnd());
         SetWindowLongPtrW(c->hwnd(), GWL_STYLE, GetWindowLongPtrW(c->hwnd(), GWL_STYLE) | WS_TABSTOP);
     }
@@ -283,9 +295,9 @@ void Win32Form::startSystemMove()
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
-void Win32Form::addControl(ControlBase* control, HWND hwnd) { controls_[hwnd] = control; }
+void Win32Form::addControl(Win32Control* control, HWND hwnd) { controls_[hwnd] = control; }
 
-void Win32Form::stackNewControl(ControlBase& control)
+void Win32Form::stackNewControl(Win32Control& control)
 {
     // The system puts each new child beneath its siblings, so a label made before a list would
     // paint over it.
@@ -294,7 +306,7 @@ void Win32Form::stackNewControl(ControlBase& control)
         after = HWND_TOP;
         for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             if (c == control.hwnd()) continue;
-            const ControlBase* other = this->control(c);
+            const Win32Control* other = this->control(c);
             if (other && other->isLabel()) break;
             after = c;
         }
@@ -309,7 +321,7 @@ void Win32Form::removeControl(HWND hwnd)
     if (savedFocus_ == hwnd) savedFocus_ = nullptr;
 }
 
-ControlBase* Win32Form::control(HWND hwnd) const
+Win32Control* Win32Form::control(HWND hwnd) const
 {
     auto it = controls_.find(hwnd);
     return it == controls_.end() ? nullptr : it->second;
@@ -338,10 +350,10 @@ void Win32Form::moveFocus(bool forward)
     SetFocus(next);
 }
 
-ControlBase* Win32Form::mnemonicTarget(wchar_t letter) const
+Win32Control* Win32Form::mnemonicTarget(char32_t mnemonic) const
 {
     for (const auto& [hwnd, c] : controls_)
-        if (isButtonLike(hwnd) && c->mnemonic() == letter && IsWindowEnabled(hwnd) &&
+        if (isButtonLike(hwnd) && c->mnemonic() == mnemonic && IsWindowEnabled(hwnd) &&
             IsWindowVisible(hwnd))
             return c;
     return nullptr;
@@ -357,22 +369,25 @@ bool Win32Form::handleKey(const MSG& msg)
         return !tabOrder_.empty();
     }
     HWND focus = GetFocus();
-    ControlBase* focused = focus ? control(focus) : nullptr;
-    if (vk == VK_RETURN && !alt && focused && isButtonLike(focus)) {
-        LONG_PTR type = GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK;
-        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
-            focused->keyboardClick();
-            return true;
-        }
-        return false;
+    Win32Control* focused = focus ? control(focus) : nullptr;
+    KeyPress press;
+    press.alt = alt;
+    press.ctrl = ctrl;
+    if (vk == VK_RETURN) {
+        press.key = KeyPress::Key::Enter;
+    } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        press.key = KeyPress::Key::Character;
+        press.character = static_cast<char32_t>(vk);
     }
-    const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
-    if (!letter || ctrl) return false;
-    // A bare letter counts only where typed characters mean nothing (buttons, check box).
-    if (!alt && !(focused && isButtonLike(focus))) return false;
-    ControlBase* target = mnemonicTarget(static_cast<wchar_t>(vk));
+    const KeyDecision decision = DecideKey(press, focused ? focusKindOf(focus) : FocusKind::Other);
+    if (decision.action == KeyDecision::Action::ClickFocused) {
+        focused->keyboardClick();
+        return true;
+    }
+    if (decision.action != KeyDecision::Action::ClickMnemonic) return false;
+    Win32Control* target = mnemonicTarget(decision.mnemonic);
     if (!target) return false;
-    if (isButtonLike(target->hwnd()) && IsWindowVisible(target->hwnd())) SetFocus(target->hwnd());
+    if (IsWindowVisible(target->hwnd())) SetFocus(target->hwnd());
     target->keyboardClick();
     return true;
 }
@@ -398,7 +413,7 @@ bool Win32Form::setCursorFor(HWND target, UINT hitTest)
         SetCursor(cursorHandle(cursor_));
         return true;
     }
-    ControlBase* c = control(target);
+    Win32Control* c = control(target);
     if (!c) return false;
     if (c->cursor() != TCursor::crDefault) {
         SetCursor(cursorHandle(c->cursor()));
@@ -434,18 +449,18 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        if (ControlBase* c = control(reinterpret_cast<HWND>(lp)))
+        if (Win32Control* c = control(reinterpret_cast<HWND>(lp)))
             if (LRESULT brush = c->ctlColor(reinterpret_cast<HDC>(wp))) return brush;
         break;
     case WM_COMMAND:
         if (lp)
-            if (ControlBase* c = control(reinterpret_cast<HWND>(lp))) {
+            if (Win32Control* c = control(reinterpret_cast<HWND>(lp))) {
                 c->command(HIWORD(wp));
                 return 0;
             }
         break;
     case WM_HSCROLL:
-        if (ControlBase* c = control(reinterpret_cast<HWND>(lp))) {
+        if (Win32Control* c = control(reinterpret_cast<HWND>(lp))) {
             c->hscroll(LOWORD(wp));
             return 0;
         }
@@ -461,7 +476,7 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_DRAWITEM: {
         auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-        if (ControlBase* c = control(di->hwndItem)) {
+        if (Win32Control* c = control(di->hwndItem)) {
             c->drawItem(*di);
             return TRUE;
         }
@@ -481,14 +496,14 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         if (!HIWORD(wp)) {  // not minimised
-            HWND target = nullptr;
-            if (savedFocus_ && IsWindowEnabled(savedFocus_) && IsWindowVisible(savedFocus_))
-                target = savedFocus_;
-            if (!target) {
-                auto order = focusableControls();
-                if (!order.empty()) target = order.front();
+            std::vector<bool> canTakeFocus;
+            int previous = -1;
+            for (HWND h : tabOrder_) {
+                if (h == savedFocus_) previous = int(canTakeFocus.size());
+                canTakeFocus.push_back(IsWindowEnabled(h) && IsWindowVisible(h));
             }
-            SetFocus(target ? target : hwnd_);
+            const int next = FocusOnActivation(previous, canTakeFocus);
+            SetFocus(next >= 0 ? tabOrder_[std::size_t(next)] : hwnd_);
         }
         return 0;
     case WM_CLOSE:

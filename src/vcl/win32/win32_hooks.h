@@ -16,7 +16,5 @@ void failBitmapAllocations(int count);
 bool messageLoopRunning();
 // How many "intl" setting changes the program has received.
 unsigned intlChangeCount();
-// The x87 control word now in force on this thread.
-unsigned short fpuControlWord();
 
 }  // namespace vcl::win32

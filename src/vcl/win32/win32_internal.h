@@ -16,23 +16,19 @@ std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& utf16);
 inline COLORREF colorRef(TColor c) { return RGB(c.r, c.g, c.b); }
 
-// The x87 control word of the whole run; loaded again after calls into the system that may
-// change it (window creation, dialogs).
-void loadFpuControlWord();
 bool runningUnderWine();
 
 class Win32Form;
 
 // Common part of every native control: its window and the component that owns it.
-class ControlBase {
+class Win32Control {
 public:
-    virtual ~ControlBase();
+    virtual ~Win32Control();
     HWND hwnd() const { return hwnd_; }
     Win32Form& form() const { return *form_; }
     TCursor cursor() const { return cursor_; }
     // What the mouse pointer shows over the control when it leaves it to its form.
     virtual bool usesFormCursor() const { return false; }
-    virtual bool takesFocusByTab() const { return true; }
     // Labels belong to the form's face: they lie beneath every other control.
     virtual bool isLabel() const { return false; }
     // Notifications from the parent form's window procedure.
@@ -40,8 +36,8 @@ public:
     virtual void hscroll(WORD /*code*/) {}
     virtual LRESULT ctlColor(HDC /*dc*/) { return 0; }
     virtual void drawItem(const DRAWITEMSTRUCT& /*item*/) {}
-    // The mnemonic letter of the caption, upper case, or 0.
-    wchar_t mnemonic() const;
+    // The caption's mnemonic (MnemonicOf), or 0.
+    char32_t mnemonic() const;
     // A click as the keyboard gives it (Enter, mnemonic).
     virtual void keyboardClick() {}
 
@@ -94,12 +90,12 @@ public:
     HBRUSH backBrush() const { return backBrush_; }
     TCursor formCursor() const { return cursor_; }
 
-    void addControl(ControlBase* control, HWND hwnd);
+    void addControl(Win32Control* control, HWND hwnd);
     // Puts a new control into the window order: a label beneath everything, any other control
     // beneath the controls made before it and above every label.
-    void stackNewControl(ControlBase& control);
+    void stackNewControl(Win32Control& control);
     void removeControl(HWND hwnd);
-    ControlBase* control(HWND hwnd) const;
+    Win32Control* control(HWND hwnd) const;
 
     // Keyboard handling of the message loop for a key message to this form or its controls.
     bool handleKey(const MSG& msg);
@@ -112,11 +108,11 @@ public:
 
 private:
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
-    void placeForFirstShow();
-    void followActiveMonitor();
+    // Centres the window at its first showing, or takes it to the active monitor (PlaceOnShowing).
+    void placeForShowing();
     void reportSizeIfChanged();
     bool setCursorFor(HWND target, UINT hitTest);
-    ControlBase* mnemonicTarget(wchar_t letter) const;
+    Win32Control* mnemonicTarget(char32_t mnemonic) const;
 
     TForm& form_;
     HWND hwnd_ = nullptr;
@@ -132,7 +128,7 @@ private:
     std::vector<HWND> tabOrder_;
     HWND savedFocus_ = nullptr;
     SIZE lastOuter_{}, lastClient_{};
-    std::map<HWND, ControlBase*> controls_;
+    std::map<HWND, Win32Control*> controls_;
 };
 
 // A 24-bit top-down DIB section selected into a memory DC, drawn on with GDI.
@@ -173,14 +169,29 @@ HCURSOR cursorHandle(TCursor cursor);
 HINSTANCE instance();
 HICON applicationIcon(bool small);
 
-std::unique_ptr<NativeLabel> makeLabel(TLabel& label, Win32Form& parent);
-std::unique_ptr<NativeButton> makeButton(TButton& button, Win32Form& parent);
-std::unique_ptr<NativeCheckBox> makeCheckBox(TCheckBox& box, Win32Form& parent);
-std::unique_ptr<NativeScrollBar> makeScrollBar(TScrollBar& bar, Win32Form& parent);
-std::unique_ptr<NativeComboBox> makeComboBox(TComboBox& box, Win32Form& parent);
-std::unique_ptr<NativePanel> makePanel(TPanel& panel, Win32Form& parent);
-std::unique_ptr<NativeImage> makeImage(TImage& image, Win32Form& parent);
-std::unique_ptr<NativeBitmap> makeBitmap(int width, int height);
+// The widgetset: its factories are defined beside what they make (win32_form.cpp,
+// win32_controls.cpp, win32_bitmap.cpp), the application-wide services in win32_widgetset.cpp.
+class Win32Widgetset final : public Widgetset {
+public:
+    void initialize(int& argc, char** argv) override;
+    std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) override;
+    std::unique_ptr<NativeLabel> createLabel(TLabel& label, NativeForm& parent) override;
+    std::unique_ptr<NativeButton> createButton(TButton& button, NativeForm& parent) override;
+    std::unique_ptr<NativeCheckBox> createCheckBox(TCheckBox& box, NativeForm& parent) override;
+    std::unique_ptr<NativeScrollBar> createScrollBar(TScrollBar& bar, NativeForm& parent) override;
+    std::unique_ptr<NativeComboBox> createComboBox(TComboBox& box, NativeForm& parent) override;
+    std::unique_ptr<NativePanel> createPanel(TPanel& panel, NativeForm& parent) override;
+    std::unique_ptr<NativeImage> createImage(TImage& image, NativeForm& parent) override;
+    std::unique_ptr<NativeBitmap> createBitmap(int width, int height) override;
+    bool executeColorDialog(NativeForm* owner, TColor& color, std::array<TColor, 16>& customColors) override;
+    void runMessageLoop() override;
+    void quit() override;
+    void releaseCapture() override;
+    void showErrorBox(const std::string& title, const std::string& message) override;
+    char32_t decimalSeparator() override;
+    std::string applicationTitle() override;
+    std::string layoutText(const std::string& formClass) override;
+};
 
 // The log-on is ending: destroy the windows and end the process with code 0.
 [[noreturn]] void endSession();

@@ -4,6 +4,7 @@
 #include "vcl/win32/win32_internal.h"
 
 #include "vcl/application.h"
+#include "vcl/fp_environment.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -15,9 +16,6 @@
 namespace vcl::win32 {
 
 namespace {
-
-// Extended precision, round to nearest, invalid operation, division by zero and overflow raise.
-constexpr unsigned short kFpuControlWord = 0x1332;
 
 char32_t gDecimalSeparator = U'.';
 int gLoopDepth = 0;
@@ -64,19 +62,6 @@ private:
 };
 
 }  // namespace
-
-void loadFpuControlWord()
-{
-    unsigned short cw = kFpuControlWord;
-    asm volatile("fninit\n\tfldcw %0" : : "m"(cw));
-}
-
-unsigned short fpuControlWord()
-{
-    unsigned short cw = 0;
-    asm volatile("fnstcw %0" : "=m"(cw));
-    return cw;
-}
 
 bool runningUnderWine()
 {
@@ -170,135 +155,86 @@ void endSession()
     std::exit(0);
 }
 
-namespace {
+void Win32Widgetset::initialize(int&, char**)
+{
+    SetThreadLocale(LOCALE_USER_DEFAULT);
+    readNumberFormat();
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    registerClasses();
+    LoadFpuControlWord();
+}
 
-class Win32Widgetset : public Widgetset {
-public:
-    void initialize(int&, char**) override
+bool Win32Widgetset::executeColorDialog(NativeForm* owner, TColor& color, std::array<TColor, 16>& customColors)
+{
+    COLORREF custom[16];
+    for (size_t i = 0; i < 16; ++i) custom[i] = colorRef(customColors[i]);
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = owner ? static_cast<Win32Form*>(owner)->hwnd() : nullptr;
+    cc.rgbResult = colorRef(color);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT;
+    BOOL accepted;
     {
-        loadFpuControlWord();
-        SetThreadLocale(LOCALE_USER_DEFAULT);
-        readNumberFormat();
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&icc);
-        registerClasses();
-        loadFpuControlWord();
+        OtherFormsDisabled modal(cc.hwndOwner);
+        accepted = ChooseColorW(&cc);
     }
+    LoadFpuControlWord();
+    if (!accepted) return false;
+    color = TColor{GetRValue(cc.rgbResult), GetGValue(cc.rgbResult), GetBValue(cc.rgbResult)};
+    for (size_t i = 0; i < 16; ++i)
+        customColors[i] = TColor{GetRValue(custom[i]), GetGValue(custom[i]), GetBValue(custom[i])};
+    return true;
+}
 
-    std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) override
-    {
-        auto native = std::make_unique<Win32Form>(form, params);
-        loadFpuControlWord();
-        return native;
+void Win32Widgetset::runMessageLoop()
+{
+    ++gLoopDepth;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (handleDialogKey(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
-    std::unique_ptr<NativeLabel> createLabel(TLabel& label, NativeForm& parent) override
-    {
-        return makeLabel(label, static_cast<Win32Form&>(parent));
-    }
-    std::unique_ptr<NativeButton> createButton(TButton& button, NativeForm& parent) override
-    {
-        return makeButton(button, static_cast<Win32Form&>(parent));
-    }
-    std::unique_ptr<NativeCheckBox> createCheckBox(TCheckBox& box, NativeForm& parent) override
-    {
-        return makeCheckBox(box, static_cast<Win32Form&>(parent));
-    }
-    std::unique_ptr<NativeScrollBar> createScrollBar(TScrollBar& bar, NativeForm& parent) override
-    {
-        return makeScrollBar(bar, static_cast<Win32Form&>(parent));
-    }
-    std::unique_ptr<NativeComboBox> createComboBox(TComboBox& box, NativeForm& parent) override
-    {
-        return makeComboBox(box, static_cast<Win32Form&>(parent));
-    }
-    std::unique_ptr<NativePanel> createPanel(TPanel& panel, NativeForm& parent) override
-    {
-        return makePanel(panel, static_cast<Win32Form&>(parent));
-    }
-    std::unique_ptr<NativeImage> createImage(TImage& image, NativeForm& parent) override
-    {
-        return makeImage(image, static_cast<Win32Form&>(parent));
-    }
-    std::unique_ptr<NativeBitmap> createBitmap(int width, int height) override
-    {
-        return makeBitmap(width, height);
-    }
+    --gLoopDepth;
+}
 
-    bool executeColorDialog(NativeForm* owner, TColor& color,
-                            std::array<TColor, 16>& customColors) override
-    {
-        COLORREF custom[16];
-        for (size_t i = 0; i < 16; ++i) custom[i] = colorRef(customColors[i]);
-        CHOOSECOLORW cc{};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = owner ? static_cast<Win32Form*>(owner)->hwnd() : nullptr;
-        cc.rgbResult = colorRef(color);
-        cc.lpCustColors = custom;
-        cc.Flags = CC_RGBINIT;
-        BOOL accepted;
-        {
-            OtherFormsDisabled modal(cc.hwndOwner);
-            accepted = ChooseColorW(&cc);
-        }
-        loadFpuControlWord();
-        if (!accepted) return false;
-        color = TColor{GetRValue(cc.rgbResult), GetGValue(cc.rgbResult), GetBValue(cc.rgbResult)};
-        for (size_t i = 0; i < 16; ++i)
-            customColors[i] = TColor{GetRValue(custom[i]), GetGValue(custom[i]), GetBValue(custom[i])};
-        return true;
-    }
+void Win32Widgetset::quit() { PostQuitMessage(0); }
 
-    void runMessageLoop() override
-    {
-        ++gLoopDepth;
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            if (handleDialogKey(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        --gLoopDepth;
-    }
+void Win32Widgetset::releaseCapture() { ::ReleaseCapture(); }
 
-    void quit() override { PostQuitMessage(0); }
+void Win32Widgetset::showErrorBox(const std::string& title, const std::string& message)
+{
+    ::ReleaseCapture();
+    // No owner and task-modal: every window of the program is disabled while it shows.
+    MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
+                MB_ICONERROR | MB_OK | MB_TASKMODAL);
+    LoadFpuControlWord();
+}
 
-    void releaseCapture() override { ::ReleaseCapture(); }
+char32_t Win32Widgetset::decimalSeparator() { return gDecimalSeparator; }
 
-    void showErrorBox(const std::string& title, const std::string& message) override
-    {
-        ::ReleaseCapture();
-        // No owner and task-modal: every window of the program is disabled while it shows.
-        MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
-                    MB_ICONERROR | MB_OK | MB_TASKMODAL);
-        loadFpuControlWord();
-    }
+std::string Win32Widgetset::applicationTitle()
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name(path, n);
+    size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+    return narrow(name);
+}
 
-    char32_t decimalSeparator() override { return gDecimalSeparator; }
-
-    std::string applicationTitle() override
-    {
-        wchar_t path[MAX_PATH + 1] = {};
-        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring name(path, n);
-        size_t slash = name.find_last_of(L"\\/");
-        if (slash != std::wstring::npos) name.erase(0, slash + 1);
-        size_t dot = name.find_last_of(L'.');
-        if (dot != std::wstring::npos && dot > 0) name.erase(dot);
-        return narrow(name);
-    }
-
-    std::string layoutText(const std::string& formClass) override
-    {
-        HRSRC res = FindResourceW(nullptr, widen(formClass).c_str(), MAKEINTRESOURCEW(10));
-        HGLOBAL data = res ? LoadResource(nullptr, res) : nullptr;
-        const void* bytes = data ? LockResource(data) : nullptr;
-        if (!bytes) throw ELayoutError("No stored layout for " + formClass);
-        return std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, res));
-    }
-
-};
-
-}  // namespace
+std::string Win32Widgetset::layoutText(const std::string& formClass)
+{
+    HRSRC res = FindResourceW(nullptr, widen(formClass).c_str(), MAKEINTRESOURCEW(10));
+    HGLOBAL data = res ? LoadResource(nullptr, res) : nullptr;
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes) throw ELayoutError("No stored layout for " + formClass);
+    return std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, res));
+}
 
 }  // namespace vcl::win32
 

@@ -1,0 +1,143 @@
+#include "vcl/null/null_widgetset.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace vcl::null {
+
+namespace {
+
+// Pixels in a plain array. Fills paint; lines leave no pixels here (how a line is rasterised is
+// each native widgetset's, and checked there).
+class NullBitmap final : public NativeBitmap {
+public:
+    NullBitmap(NullWidgetset& widgetset, int width, int height) : widgetset_(widgetset) { setSize(width, height); }
+    void setSize(int width, int height) override
+    {
+        if (widgetset_.allocationFails()) throw EOutOfResources("Out of system resources");
+        width_ = std::max(width, 0), height_ = std::max(height, 0);
+        pixels_.assign(std::size_t(width_) * std::size_t(height_), clWhite);
+    }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void fillRect(const TRect& r, TColor color) override
+    {
+        ++widgetset_.fills;
+        for (int y = std::max(0, r.Top); y < std::min(height_, r.Bottom); ++y)
+            for (int x = std::max(0, r.Left); x < std::min(width_, r.Right); ++x)
+                pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = color;
+    }
+    void line(int, int, int, int, TColor, int) override {}
+    TColor pixel(int x, int y) const override
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return clBlack;
+        return pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+    }
+
+private:
+    NullWidgetset& widgetset_;
+    int width_ = 0, height_ = 0;
+    std::vector<TColor> pixels_;
+};
+
+template <class Null, class Component>
+Null& nullNative(Component& component)
+{
+    return dynamic_cast<Null&>(*component.Native());
+}
+
+}  // namespace
+
+NullForm::NullForm(TForm& form, const FormParams& formParams)
+    : params(formParams), clientW(formParams.clientWidth), clientH(formParams.clientHeight), form_(form)
+{
+}
+
+void NullForm::resizeClient(int width, int height)
+{
+    clientW = width, clientH = height;
+    form_.NativeResized();
+}
+
+std::unique_ptr<NativeForm> NullWidgetset::createForm(TForm& form, const FormParams& params)
+{
+    return std::make_unique<NullForm>(form, params);
+}
+std::unique_ptr<NativeLabel> NullWidgetset::createLabel(TLabel&, NativeForm&) { return std::make_unique<NullLabel>(); }
+std::unique_ptr<NativeButton> NullWidgetset::createButton(TButton& button, NativeForm&)
+{
+    return std::make_unique<NullButton>(button);
+}
+std::unique_ptr<NativeCheckBox> NullWidgetset::createCheckBox(TCheckBox& box, NativeForm&)
+{
+    return std::make_unique<NullCheckBox>(box);
+}
+std::unique_ptr<NativeScrollBar> NullWidgetset::createScrollBar(TScrollBar& bar, NativeForm&)
+{
+    return std::make_unique<NullScrollBar>(bar);
+}
+std::unique_ptr<NativeComboBox> NullWidgetset::createComboBox(TComboBox& box, NativeForm&)
+{
+    return std::make_unique<NullComboBox>(box);
+}
+std::unique_ptr<NativePanel> NullWidgetset::createPanel(TPanel& panel, NativeForm&)
+{
+    return std::make_unique<NullPanel>(panel);
+}
+std::unique_ptr<NativeImage> NullWidgetset::createImage(TImage& image, NativeForm&)
+{
+    return std::make_unique<NullImage>(image);
+}
+std::unique_ptr<NativeBitmap> NullWidgetset::createBitmap(int width, int height)
+{
+    return std::make_unique<NullBitmap>(*this, width, height);
+}
+
+bool NullWidgetset::executeColorDialog(NativeForm*, TColor& color, std::array<TColor, 16>&)
+{
+    lastDialogStart = color;
+    if (acceptColor) color = colorToChoose;
+    return acceptColor;
+}
+
+void NullWidgetset::showErrorBox(const std::string&, const std::string& message)
+{
+    errorBoxes.push_back(message);
+}
+
+std::string NullWidgetset::layoutText(const std::string& formClass)
+{
+    if (auto it = layouts.find(formClass); it != layouts.end()) return it->second;
+    std::ifstream in(layoutDir + "/" + formClass + ".json");
+    if (!in) throw ELayoutError("No stored layout for the window class " + formClass);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+NullWidgetset& instance()
+{
+    static NullWidgetset widgetset;
+    return widgetset;
+}
+
+NullLabel& nativeOf(TLabel& label) { return nullNative<NullLabel>(label); }
+NullButton& nativeOf(TButton& button) { return nullNative<NullButton>(button); }
+NullCheckBox& nativeOf(TCheckBox& box) { return nullNative<NullCheckBox>(box); }
+NullScrollBar& nativeOf(TScrollBar& bar) { return nullNative<NullScrollBar>(bar); }
+NullComboBox& nativeOf(TComboBox& box) { return nullNative<NullComboBox>(box); }
+NullPanel& nativeOf(TPanel& panel) { return nullNative<NullPanel>(panel); }
+NullImage& nativeOf(TImage& image) { return nullNative<NullImage>(image); }
+NullForm& nativeOf(TForm& form) { return nullNative<NullForm>(form); }
+
+}  // namespace vcl::null
+
+namespace vcl {
+
+Widgetset& widgetset()
+{
+    return null::instance();
+}
+
+}  // namespace vcl

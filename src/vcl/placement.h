@@ -1,0 +1,39 @@
+// Where a form goes when it is shown: the rules, as pure functions of rectangles. A widgetset
+// reports the work area, the monitors and the outer size, and moves the window where these say.
+#pragma once
+
+#include "vcl/types.h"
+
+#include <optional>
+
+namespace vcl {
+
+// What a widgetset reports of a hidden form that it is about to show. A monitor it cannot tell
+// stays an empty rectangle.
+struct FormShowing {
+    bool first = false;  // the form has never been shown
+    TPosition position = TPosition::poDesigned;
+    TPoint outerTopLeft{};
+    int outerWidth = 0, outerHeight = 0;
+    // The monitor of the active window (else of the main window, else the primary one), and its
+    // work area (without the desktop's panels).
+    TRect activeMonitor{}, activeWorkArea{};
+    // The monitor that the form is on now.
+    TRect formMonitor{};
+};
+
+// Where the form goes as it is shown, or nothing when it stays where it is: the first showing of a
+// form placed at the screen centre centres it in the active monitor's work area; a later showing
+// while another monitor is active takes it there (MovedToMonitor).
+std::optional<TPoint> PlaceOnShowing(const FormShowing& form);
+
+// The outer top left corner that centres a window of the given outer size in the work area; a
+// window larger than the area keeps its top left corner inside it.
+TPoint CentredIn(const TRect& workArea, int outerWidth, int outerHeight);
+
+// A window shown again while another monitor is active follows it: the same offset from the
+// monitor's corner, pulled back so that its right and bottom edges stay on the monitor.
+TPoint MovedToMonitor(TPoint outerTopLeft, const TRect& fromMonitor, const TRect& toMonitor, int outerWidth,
+                      int outerHeight);
+
+}  // namespace vcl

@@ -1,0 +1,131 @@
+// The rules that every widgetset follows: where a form goes when shown, and what keys do.
+#include "vcl/keyboard.h"
+#include "vcl/placement.h"
+
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+namespace {
+
+TEST(Placement, CentredInTheWorkAreaAndNeverAboveOrLeftOfIt)
+{
+    struct Case {
+        TRect area;
+        int width, height;
+        TPoint at;
+    } cases[] = {
+        {{0, 0, 1024, 768}, 668, 144, {178, 312}},
+        {{0, 0, 1024, 768}, 313, 274, {355, 247}},
+        {{0, 0, 1024, 768}, 313, 273, {355, 247}},       // halves round towards the top left
+        {{1920, 30, 3840, 1080}, 668, 144, {2546, 483}},  // a second monitor below a panel
+        {{0, 0, 640, 480}, 800, 600, {0, 0}},             // larger than the area
+        {{-1280, 0, 0, 1024}, 2000, 100, {-1280, 462}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(CentredIn(c.area, c.width, c.height), c.at);
+    }
+}
+
+TEST(Placement, AWindowShownAgainFollowsTheActiveMonitorAndStaysOnIt)
+{
+    const TRect left{0, 0, 1920, 1080}, right{1920, 0, 3200, 1024};
+    EXPECT_EQ(MovedToMonitor({100, 200}, left, right, 313, 274), (TPoint{2020, 200}));
+    EXPECT_EQ(MovedToMonitor({1800, 900}, left, right, 313, 274), (TPoint{3200 - 313, 1024 - 274}));
+    EXPECT_EQ(MovedToMonitor({2020, 200}, right, left, 313, 274), (TPoint{100, 200}));
+}
+
+TEST(Placement, WhatAShowingDoesToTheFormsPlace)
+{
+    const TRect left{0, 0, 1920, 1080}, right{1920, 0, 3200, 1024};
+    FormShowing form;
+    form.outerTopLeft = {100, 200};
+    form.outerWidth = 313;
+    form.outerHeight = 274;
+    form.activeMonitor = right;
+    form.activeWorkArea = {1920, 0, 3200, 994};
+    form.formMonitor = left;
+
+    form.first = true;
+    form.position = TPosition::poScreenCenter;
+    EXPECT_EQ(PlaceOnShowing(form), (TPoint{2403, 360})) << "centred on the active monitor's work area";
+    form.position = TPosition::poDesigned;
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "a designed place is kept";
+
+    form.first = false;
+    form.position = TPosition::poScreenCenter;
+    EXPECT_EQ(PlaceOnShowing(form), (TPoint{2020, 200})) << "shown again: it follows the active monitor";
+    form.formMonitor = right;
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "already there";
+    form.formMonitor = {};
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "off every monitor: left alone";
+}
+
+TEST(Keyboard, MnemonicsAndTheCaptionsAsShown)
+{
+    struct Case {
+        const char* caption;
+        char32_t mnemonic;
+        const char* shown;
+    } cases[] = {
+        {"&Exit", U'E', "Exit"},
+        {"&Fermer", U'F', "Fermer"},
+        {"S&how", U'H', "Show"},
+        {"Fish && &chips", U'C', "Fish & chips"},
+        {"&&", 0, "&"},
+        {"No mark", 0, "No mark"},
+        {"Trailing &", 0, "Trailing &"},
+        {"&\xc3\xa9t\xc3\xa9", U'\u00e9', "\xc3\xa9t\xc3\xa9"},  // not a-z: kept as it is
+        {"&1", U'1', "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(MnemonicOf(c.caption), c.mnemonic);
+        EXPECT_EQ(WithoutMnemonicMarks(c.caption), c.shown);
+    }
+}
+
+TEST(Keyboard, WhatAKeyDoes)
+{
+    using Action = KeyDecision::Action;
+    using Key = KeyPress::Key;
+    struct Case {
+        const char* what;
+        KeyPress press;
+        FocusKind focus;
+        Action action;
+        char32_t mnemonic;
+    } cases[] = {
+        {"Enter on a push button", {Key::Enter, 0, false, false}, FocusKind::PushButton, Action::ClickFocused, 0},
+        {"Enter on the check box", {Key::Enter, 0, false, false}, FocusKind::CheckBox, Action::Native, 0},
+        {"Enter on a list", {Key::Enter, 0, false, false}, FocusKind::Other, Action::Native, 0},
+        {"Alt+Enter", {Key::Enter, 0, true, false}, FocusKind::PushButton, Action::Native, 0},
+        {"Alt+e anywhere", {Key::Character, U'e', true, false}, FocusKind::Other, Action::ClickMnemonic, U'E'},
+        {"bare e on a button", {Key::Character, U'e', false, false}, FocusKind::PushButton, Action::ClickMnemonic, U'E'},
+        {"bare F on the check box", {Key::Character, U'F', false, false}, FocusKind::CheckBox, Action::ClickMnemonic, U'F'},
+        {"bare e on a scroll bar", {Key::Character, U'e', false, false}, FocusKind::Other, Action::Native, 0},
+        {"Ctrl+E", {Key::Character, U'E', false, true}, FocusKind::PushButton, Action::Native, 0},
+        {"Ctrl+Enter", {Key::Enter, 0, false, true}, FocusKind::PushButton, Action::Native, 0},
+        {"Alt+7", {Key::Character, U'7', true, false}, FocusKind::Other, Action::ClickMnemonic, U'7'},
+        {"Alt+punctuation", {Key::Character, U'-', true, false}, FocusKind::Other, Action::Native, 0},
+        {"another key", {Key::Other, 0, false, false}, FocusKind::PushButton, Action::Native, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KeyDecision d = DecideKey(c.press, c.focus);
+        EXPECT_EQ(d.action, c.action);
+        EXPECT_EQ(d.mnemonic, c.mnemonic);
+    }
+}
+
+TEST(Keyboard, FocusWhenAFormBecomesActive)
+{
+    EXPECT_EQ(FocusOnActivation(-1, {false, true, true}), 1) << "the first that can take it";
+    EXPECT_EQ(FocusOnActivation(2, {true, true, true}), 2) << "back where it was";
+    EXPECT_EQ(FocusOnActivation(0, {false, false, true}), 2) << "where it was is disabled now";
+    EXPECT_EQ(FocusOnActivation(-1, {false, false}), -1);
+    EXPECT_EQ(FocusOnActivation(5, {}), -1);
+}
+
+}  // namespace
