@@ -119,7 +119,7 @@ TEST_F(Program, MissingComponentIsAStartUpError)
 TEST_F(Program, ShowMaskWindowSetsTheDefaultsAndRedrawsOnceMoreEachTime)
 {
     createForms();
-    Frmmain->Button1->NativeClick();
+    null::nativeOf(*Frmmain->Button1).click();
     EXPECT_EQ(Frmmain->Rayon(), 300);
     EXPECT_EQ(Frmmain->CenterPoint(), (TPoint{152, 123}));
     EXPECT_EQ(FrmView->Image1->Canvas().Pen.Width, 1);
@@ -134,7 +134,7 @@ TEST_F(Program, ShowMaskWindowSetsTheDefaultsAndRedrawsOnceMoreEachTime)
     EXPECT_TRUE(Frmmain->ScrollBar2->Enabled());
 
     ws->fills = 0;
-    Frmmain->Button1->NativeClick();
+    null::nativeOf(*Frmmain->Button1).click();
     EXPECT_EQ(ws->fills, 1) << "line 1 already at 450: only the final redraw";
 }
 
@@ -165,14 +165,14 @@ TEST_F(Program, NativesKeepWhatTheComponentsPushAndRaiseTheirEvents)
 TEST_F(Program, ScrollBarFiresOnlyOnARealChangeAndStaysInRange)
 {
     createForms();
-    Frmmain->Button1->NativeClick();
+    null::nativeOf(*Frmmain->Button1).click();
     ws->fills = 0;
-    Frmmain->ScrollBar2->NativeScroll(0);
+    null::nativeOf(*Frmmain->ScrollBar2).scrollTo(0);
     EXPECT_EQ(ws->fills, 0);
-    Frmmain->ScrollBar2->NativeScroll(5000);
+    null::nativeOf(*Frmmain->ScrollBar2).scrollTo(5000);
     EXPECT_EQ(Frmmain->ScrollBar2->Position(), 3600);
     EXPECT_EQ(Frmmain->LabelLine2->Caption(), "Line 2 : 360.0\u00b0");
-    Frmmain->ScrollBar2->NativeScroll(-3);
+    null::nativeOf(*Frmmain->ScrollBar2).scrollTo(-3);
     EXPECT_EQ(Frmmain->ScrollBar2->Position(), 0);
     EXPECT_EQ(ws->fills, 2);
 }
@@ -180,10 +180,10 @@ TEST_F(Program, ScrollBarFiresOnlyOnARealChangeAndStaysInRange)
 TEST_F(Program, DisabledControlsTakeNoInput)
 {
     createForms();
-    Frmmain->ScrollBar2->NativeScroll(10);
-    Frmmain->ComboBoxRadius->NativeSelect(7);
-    Frmmain->PanelColorLine1->NativeMouseEnter();
-    Frmmain->ButtonUp->NativeClick();
+    null::nativeOf(*Frmmain->ScrollBar2).scrollTo(10);
+    null::nativeOf(*Frmmain->ComboBoxRadius).pick(7);
+    null::nativeOf(*Frmmain->PanelColorLine1).enter();
+    null::nativeOf(*Frmmain->ButtonUp).click();
     EXPECT_EQ(Frmmain->ScrollBar2->Position(), 0);
     EXPECT_EQ(Frmmain->Rayon(), 0);
     EXPECT_EQ(Frmmain->Cursor(), TCursor::crDefault);
@@ -193,7 +193,7 @@ TEST_F(Program, DisabledControlsTakeNoInput)
 TEST_F(Program, ABitmapThatCannotBeMadeIsReportedAndTheProgramGoesOn)
 {
     createForms();
-    Frmmain->Button1->NativeClick();
+    null::nativeOf(*Frmmain->Button1).click();
     TBitmap& bitmap = FrmView->Image1->Picture();
     const int width = bitmap.Width(), height = bitmap.Height();
     ws->failBitmapAllocations(1);
@@ -213,11 +213,11 @@ TEST_F(Program, ABitmapThatCannotBeMadeIsReportedAndTheProgramGoesOn)
 TEST_F(Program, ClosingTheMainFormEndsTheRunAndTheOverlayOnlyHides)
 {
     createForms();
-    Frmmain->Button1->NativeClick();
-    FrmView->NativeCloseRequested();
+    null::nativeOf(*Frmmain->Button1).click();
+    null::nativeOf(*FrmView).closeBox();
     EXPECT_FALSE(FrmView->Visible());
     EXPECT_EQ(ws->quitCalls, 0);
-    Frmmain->Button3->NativeClick();
+    null::nativeOf(*Frmmain->Button3).click();
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(ws->quitCalls, 1);
 }

@@ -49,8 +49,8 @@ Null& nullNative(Component& component)
 
 }  // namespace
 
-NullForm::NullForm(TForm& form, const FormParams& formParams)
-    : params(formParams), clientW(formParams.clientWidth), clientH(formParams.clientHeight), form_(form)
+NullForm::NullForm(TForm& form, const FormParams& params)
+    : clientW(params.clientWidth), clientH(params.clientHeight), form_(form)
 {
 }
 

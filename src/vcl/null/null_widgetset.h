@@ -122,7 +122,6 @@ private:
 class NullForm final : public NullControl<NativeForm> {
 public:
     NullForm(TForm& form, const FormParams& params);
-    FormParams params;
     bool shown = false, stayOnTop = false;
     int left = 100, top = 100;
     int clientW = 0, clientH = 0;
