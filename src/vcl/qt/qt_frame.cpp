@@ -96,27 +96,23 @@ void FormWidget::startMoveOrResize(FrameHit what)
     }
     // Nobody moves windows (no window manager runs): the program follows the pointer itself, for
     // as long as the press's grab of the pointer lasts.
-    ownMove_ = OwnMove{what, geometry()};
+    ownMove_ = OwnMove{edges, geometry()};
 }
 
 void FormWidget::followPointer(QPointF global)
 {
     const QPoint d = (global - pressGlobal_).toPoint();
     const QRect start = ownMove_->start;
-    const FrameHit what = ownMove_->what;
-    if (what == FrameHit::Caption) return setGeometry(start.translated(d));
+    const Qt::Edges edges = ownMove_->edges;
+    if (!edges) return setGeometry(start.translated(d));
     // The edges that the press took follow the pointer; the others stay, and no edge passes the
     // smallest size.
-    const bool left = what == FrameHit::Left || what == FrameHit::TopLeft || what == FrameHit::BottomLeft;
-    const bool right = what == FrameHit::Right || what == FrameHit::TopRight || what == FrameHit::BottomRight;
-    const bool top = what == FrameHit::Top || what == FrameHit::TopLeft || what == FrameHit::TopRight;
-    const bool bottom = what == FrameHit::Bottom || what == FrameHit::BottomLeft || what == FrameHit::BottomRight;
     const QSize least = minimumSize();
     QRect r = start;
-    if (left) r.setLeft(std::min(start.left() + d.x(), start.right() + 1 - least.width()));
-    if (right) r.setRight(std::max(start.right() + d.x(), start.left() + least.width() - 1));
-    if (top) r.setTop(std::min(start.top() + d.y(), start.bottom() + 1 - least.height()));
-    if (bottom) r.setBottom(std::max(start.bottom() + d.y(), start.top() + least.height() - 1));
+    if (edges & Qt::LeftEdge) r.setLeft(std::min(start.left() + d.x(), start.right() + 1 - least.width()));
+    if (edges & Qt::RightEdge) r.setRight(std::max(start.right() + d.x(), start.left() + least.width() - 1));
+    if (edges & Qt::TopEdge) r.setTop(std::min(start.top() + d.y(), start.bottom() + 1 - least.height()));
+    if (edges & Qt::BottomEdge) r.setBottom(std::max(start.bottom() + d.y(), start.top() + least.height() - 1));
     setGeometry(r);
 }
 

@@ -254,10 +254,10 @@ private:
     QPoint pressRoot_;
     QPointF pressGlobal_;
     bool nativePress_ = false;
-    // A move or resize that the program makes itself, where no window manager does it: what was
-    // pressed, and the window's place and size then.
+    // A move or resize that the program makes itself, where no window manager does it: the edges
+    // that follow the pointer (none for a move), and the window's place and size at the press.
     struct OwnMove {
-        FrameHit what;
+        Qt::Edges edges;
         QRect start;
     };
     std::optional<OwnMove> ownMove_;

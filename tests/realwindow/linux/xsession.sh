@@ -234,4 +234,4 @@ on_first_failure() {
 }
 
 # The X tools the real-window tests drive and read the screen with.
-require_x_tools() { require_tools xdotool xprop xwininfo import display wmctrl dbus-daemon; }
+require_x_tools() { require_tools xdotool xprop xwininfo import display wmctrl dbus-daemon xmessage; }
