@@ -46,6 +46,19 @@ xcb_window_t rootOf(xcb_connection_t* c)
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// The atoms that a property of `window` lists (none when it is unset or the window is gone).
+std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    std::vector<xcb_atom_t> atoms;
+    auto cookie = xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(first, first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
+        std::free(reply);
+    }
+    return atoms;
+}
+
 // A request about window `id` to the window manager: a client message to the root window.
 void askWindowManager(xcb_connection_t* c, xcb_window_t id, const char* type,
                       std::initializer_list<std::uint32_t> data)
@@ -79,14 +92,8 @@ bool windowManagerMoves(xcb_connection_t* c)
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t wm = windowProperty(root, check);
     if (wm == XCB_WINDOW_NONE || windowProperty(wm, check) != wm) return false;
-    auto cookie = xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (!reply) return false;
-    const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-    const auto* last = first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-    const bool moves = std::find(first, last, atom(c, "_NET_WM_MOVERESIZE")) != last;
-    std::free(reply);
-    return moves;
+    const std::vector<xcb_atom_t> supported = atomList(c, root, atom(c, "_NET_SUPPORTED"));
+    return std::find(supported.begin(), supported.end(), atom(c, "_NET_WM_MOVERESIZE")) != supported.end();
 }
 
 constexpr std::uint32_t FromApplication = 1;  // the source indication of a normal application
@@ -102,13 +109,7 @@ void writeStateBeforeMap(QWidget* w, bool skipTaskbar, bool above)
     if (!c || !id) return;
     // Keep whatever other states are written already (Qt adds its own to them when it maps).
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    std::vector<xcb_atom_t> states;
-    auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
-        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        states.assign(first, first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
-        std::free(reply);
-    }
+    std::vector<xcb_atom_t> states = atomList(c, id, state);
     auto setState = [&](const char* name, bool on) {
         const xcb_atom_t a = atom(c, name);
         const auto it = std::find(states.begin(), states.end(), a);
@@ -184,7 +185,8 @@ void ownFrameHints(QWidget* w)
     // out of the taskbar (writeStateBeforeMap), it stays above its owner under every window manager.
     const xcb_atom_t normal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &normal);
-    // No decoration of the window manager's, and nothing to maximise in its window menu.
+    // No decoration of the window manager's, and nothing to maximise in its window menu (where
+    // it heeds the hints: leaveMaximised covers the others).
     writeMotifHints(c, id, FuncMove | FuncResize | FuncMinimize | FuncClose, 0);
 }
 
@@ -294,12 +296,7 @@ void leaveMaximised(QWidget* w)
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
     if (!c || !id) return;
-    auto cookie = xcb_get_property(c, 0, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (!reply) return;
-    const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-    const std::vector<xcb_atom_t> states(first, first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
-    std::free(reply);
+    const std::vector<xcb_atom_t> states = atomList(c, id, atom(c, "_NET_WM_STATE"));
     constexpr std::uint32_t Remove = 0;
     for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"}) {
         const xcb_atom_t a = atom(c, name);
