@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 using namespace vcl;
 using vcl::win32::handleOf;
@@ -166,6 +167,69 @@ TEST_F(Win32Forms, FirstShowingCentresOnTheWorkAreaAndLaterOnesKeepThePlace)
     showMask();
     EXPECT_TRUE(IsWindowVisible(view));
     EXPECT_EQ(FrmView->Left(), left);
+}
+
+// The strip above the client area that a window is dragged by: its border and caption.
+RECT captionBar(HWND hwnd)
+{
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    POINT client{0, 0};
+    ClientToScreen(hwnd, &client);
+    return RECT{outer.left, outer.top, outer.right, client.y};
+}
+
+// A caption bar out of the work area's reach comes back the shortest way as the window is shown,
+// and when the display or the work area changes while it is shown; one within reach stays.
+TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChange)
+{
+    HWND view = hwndOf(*FrmView);
+    showMask();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(view, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT wa = mi.rcWork;
+    const int width = FrmView->Width();
+    const RECT bar = captionBar(view);
+    const int barHeight = bar.bottom - bar.top;
+    ASSERT_GT(barHeight, 0);
+    auto moveTo = [&](int x, int y) {
+        SetWindowPos(view, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pump();
+    };
+    auto place = [&] { return std::pair{FrmView->Left(), FrmView->Top()}; };
+    auto closeAndShow = [&] {
+        SendMessageW(view, WM_SYSCOMMAND, SC_CLOSE, 0);
+        pump();
+        ASSERT_FALSE(IsWindowVisible(view));
+        showMask();
+    };
+
+    moveTo(wa.right + 400, wa.top + 300);
+    closeAndShow();
+    EXPECT_EQ(place(), std::pair(int(wa.right) - width, int(wa.top) + 300)) << "shown again from far out";
+
+    // (Not at the very bottom: there the window manager itself lifts a window as it maps it.)
+    moveTo(wa.left + 10, wa.bottom - 150);
+    closeAndShow();
+    EXPECT_EQ(place(), std::pair(int(wa.left) + 10, int(wa.bottom) - 150)) << "within reach, the body below";
+
+    struct Change {
+        const char* what;
+        UINT message;
+        WPARAM wp;
+        LPARAM lp;
+    } changes[] = {
+        {"the display changed", WM_DISPLAYCHANGE, 32, MAKELPARAM(wa.right, wa.bottom)},
+        {"the work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+    };
+    for (const Change& c : changes) {
+        moveTo(wa.left - 600, wa.top + 50);
+        ASSERT_EQ(place(), std::pair(int(wa.left) - 600, int(wa.top) + 50)) << c.what;
+        SendMessageW(view, c.message, c.wp, c.lp);
+        pump();
+        EXPECT_EQ(place(), std::pair(int(wa.left), int(wa.top) + 50)) << c.what;
+    }
 }
 
 TEST_F(Win32Forms, OpenListsShowEveryItemWithoutScrolling)
