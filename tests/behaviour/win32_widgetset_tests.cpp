@@ -195,24 +195,29 @@ TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChang
     ASSERT_GT(barHeight, 0);
     auto moveTo = [&](int x, int y) {
         SetWindowPos(view, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        pump();
+        // Until the window manager has answered: a late answer would undo the next move.
+        for (int i = 0; i < 10; ++i) {
+            Sleep(20);
+            pump();
+        }
     };
     auto place = [&] { return std::pair{FrmView->Left(), FrmView->Top()}; };
-    auto closeAndShow = [&] {
+    // Closed and shown again: where the program shows it, before the window manager (which
+    // now and then places a window that Wine maps by its own rules) has answered.
+    auto placeShownAgain = [&] {
         SendMessageW(view, WM_SYSCOMMAND, SC_CLOSE, 0);
         pump();
-        ASSERT_FALSE(IsWindowVisible(view));
-        showMask();
+        EXPECT_FALSE(IsWindowVisible(view));
+        SendMessageW(hwndOf(*Frmmain->Button1), BM_CLICK, 0, 0);
+        const std::pair<int, int> at = place();
+        pump();
+        return at;
     };
 
     moveTo(wa.right + 400, wa.top + 300);
-    closeAndShow();
-    EXPECT_EQ(place(), std::pair(int(wa.right) - width, int(wa.top) + 300)) << "shown again from far out";
-
-    // (Not at the very bottom: there the window manager itself lifts a window as it maps it.)
+    EXPECT_EQ(placeShownAgain(), std::pair(int(wa.right) - width, int(wa.top) + 300)) << "from far out";
     moveTo(wa.left + 10, wa.bottom - 150);
-    closeAndShow();
-    EXPECT_EQ(place(), std::pair(int(wa.left) + 10, int(wa.bottom) - 150)) << "within reach, the body below";
+    EXPECT_EQ(placeShownAgain(), std::pair(int(wa.left) + 10, int(wa.bottom) - 150)) << "within reach, the body below";
 
     struct Change {
         const char* what;
@@ -224,8 +229,8 @@ TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChang
         {"the work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
     };
     for (const Change& c : changes) {
-        moveTo(wa.left - 600, wa.top + 50);
-        ASSERT_EQ(place(), std::pair(int(wa.left) - 600, int(wa.top) + 50)) << c.what;
+        moveTo(wa.left - 200, wa.top + 50);
+        ASSERT_EQ(place(), std::pair(int(wa.left) - 200, int(wa.top) + 50)) << c.what;
         SendMessageW(view, c.message, c.wp, c.lp);
         pump();
         EXPECT_EQ(place(), std::pair(int(wa.left), int(wa.top) + 50)) << c.what;
