@@ -22,7 +22,9 @@ struct FormShowing {
     // The monitor that the form is on now.
     TRect formMonitor{};
     // The height of the caption bar: the top strip of the outer rectangle that a person drags
-    // the window by (with the frame's top border).
+    // the window by, the frame's top border included. On X11 the window manager's frame above
+    // the client area (_NET_FRAME_EXTENTS top), or a window's own border and caption where it
+    // draws its frame itself; on Windows the non-client area above the client area.
     int captionHeight = 0;
     // The work areas of all monitors.
     std::vector<TRect> workAreas;
