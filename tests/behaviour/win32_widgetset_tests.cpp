@@ -148,14 +148,19 @@ TEST_F(Win32Forms, OverlayIsAColourKeyedToolWindowOwnedByTheControlPanel)
     EXPECT_EQ(Frmmain->ClientHeight(), 144);
 }
 
+RECT workAreaOf(HWND hwnd)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+    return mi.rcWork;
+}
+
 TEST_F(Win32Forms, FirstShowingCentresOnTheWorkAreaAndLaterOnesKeepThePlace)
 {
     HWND view = hwndOf(*FrmView);
     showMask();
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromWindow(view, MONITOR_DEFAULTTOPRIMARY), &mi);
-    const RECT& wa = mi.rcWork;
+    const RECT wa = workAreaOf(view);
     EXPECT_EQ(FrmView->Left(), std::max<int>(wa.left + (wa.right - wa.left - FrmView->Width()) / 2, wa.left));
     EXPECT_EQ(FrmView->Top(), std::max<int>(wa.top + (wa.bottom - wa.top - FrmView->Height()) / 2, wa.top));
 
@@ -185,10 +190,7 @@ TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChang
 {
     HWND view = hwndOf(*FrmView);
     showMask();
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromWindow(view, MONITOR_DEFAULTTOPRIMARY), &mi);
-    const RECT wa = mi.rcWork;
+    const RECT wa = workAreaOf(view);
     const int width = FrmView->Width();
     const RECT bar = captionBar(view);
     const int barHeight = bar.bottom - bar.top;
