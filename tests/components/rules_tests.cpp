@@ -87,7 +87,7 @@ TEST(Placement, ACaptionBarOutOfReachComesBackTheShortestWay)
 {
     const std::vector<TRect> small{{0, 0, 800, 600}};
     const std::vector<TRect> belowPanel{{0, 30, 800, 600}};
-    // Two monitors side by side, the right one lower and with a panel at its bottom.
+    // Two monitors side by side, the right one shorter and with a panel at its bottom.
     const std::vector<TRect> two{{0, 0, 1920, 1080}, {1920, 0, 3200, 994}};
     struct Case {
         const char* what;
