@@ -5,6 +5,7 @@
 #include "vcl/types.h"
 
 #include <optional>
+#include <vector>
 
 namespace vcl {
 
@@ -20,12 +21,27 @@ struct FormShowing {
     TRect activeMonitor{}, activeWorkArea{};
     // The monitor that the form is on now.
     TRect formMonitor{};
+    // The height of the caption bar: the top strip of the outer rectangle that a person drags
+    // the window by, the frame's top border included. On X11 the window manager's frame above
+    // the client area (_NET_FRAME_EXTENTS top), or a window's own border and caption where it
+    // draws its frame itself; on Windows the non-client area above the client area.
+    int captionHeight = 0;
+    // The work areas of all monitors.
+    std::vector<TRect> workAreas;
 };
 
 // Where the form goes as it is shown, or nothing when it stays where it is: the first showing of a
 // form placed at the screen centre centres it in the active monitor's work area; a later showing
-// while another monitor is active takes it there (MovedToMonitor).
+// while another monitor is active takes it there (MovedToMonitor); and wherever it would be, a
+// caption bar out of reach brings it back (BackOnScreen).
 std::optional<TPoint> PlaceOnShowing(const FormShowing& form);
+
+// A window whose caption bar is not wholly on the work areas (the screen less the desktop's
+// panels, on any monitor) could not be dragged back: the shortest move that puts the caption bar
+// wholly inside one work area, or nothing when the bar is reachable where it is. A window wider
+// than a work area keeps its left end in it; a window without a caption its top row.
+std::optional<TPoint> BackOnScreen(TPoint outerTopLeft, int outerWidth, int captionHeight,
+                                   const std::vector<TRect>& workAreas);
 
 // The outer top left corner that centres a window of the given outer size in the work area; a
 // window larger than the area keeps its top left corner inside it.

@@ -1,5 +1,5 @@
 // What only the Qt widgetset has to show, read from the widgets' own pictures: disabled controls
-// drawn disabled, a focus mark on the scroll bars, and every text of the control panel inside
+// drawn disabled, a focus mark on the focused scroll bar, and every text of the control panel inside
 // its control, with Tahoma and with a stand-in for it.
 //
 // --without-tahoma[=FAMILY]: run as on a system without Tahoma and without Wine's fonts package
@@ -79,31 +79,65 @@ TEST_F(QtForms, DisabledControlsAreDrawnDisabled)
     EXPECT_LT(captionLightness(panelBefore), 200);
 }
 
-// A scroll bar that has the focus from the keyboard shows a frame round its whole edge; without
-// the focus it shows none.
-TEST_F(QtForms, AFocusedScrollBarShowsAFrame)
+// How many pixels of the outermost ring of two pictures of one control are the same.
+int sameEdgePixels(const QImage& a, const QImage& b)
 {
-    showMask();
-    for (int i = 0; i < 20 && driver->focused(*Frmmain) != "ScrollBar2"; ++i) driver->key(*Frmmain, Key::Tab);
-    ASSERT_EQ(driver->focused(*Frmmain), "ScrollBar2");
-    const QImage focused = picture(*Frmmain->ScrollBar2);
-    driver->key(*Frmmain, Key::Tab);
-    ASSERT_NE(driver->focused(*Frmmain), "ScrollBar2");
-    const QImage unfocused = picture(*Frmmain->ScrollBar2);
-    ASSERT_EQ(focused.size(), unfocused.size());
-
-    // Every pixel of the outermost ring of the bar differs, on all four sides.
-    const int w = focused.width(), h = focused.height();
+    const int w = a.width(), h = a.height();
     int same = 0;
     for (int x = 0; x < w; ++x) {
-        same += focused.pixel(x, 0) == unfocused.pixel(x, 0);
-        same += focused.pixel(x, h - 1) == unfocused.pixel(x, h - 1);
+        same += a.pixel(x, 0) == b.pixel(x, 0);
+        same += a.pixel(x, h - 1) == b.pixel(x, h - 1);
     }
     for (int y = 0; y < h; ++y) {
-        same += focused.pixel(0, y) == unfocused.pixel(0, y);
-        same += focused.pixel(w - 1, y) == unfocused.pixel(w - 1, y);
+        same += a.pixel(0, y) == b.pixel(0, y);
+        same += a.pixel(w - 1, y) == b.pixel(w - 1, y);
     }
-    EXPECT_EQ(same, 0) << "pixels of the edge that the focus leaves unchanged";
+    return same;
+}
+
+// A focused scroll bar shows a frame round its whole edge, whatever gave it the focus (the arrow
+// keys turn its line all the same); without the focus it shows none.
+TEST_F(QtForms, AFocusedScrollBarShowsAFrameHoweverItGotTheFocus)
+{
+    showMask();
+    TScrollBar& bar = *Frmmain->ScrollBar2;
+    auto activate = [&](TForm& form) {
+        qt::widgetOf(form.Native())->activateWindow();
+        driver->settle();
+    };
+    auto tabTo = [&](const std::string& name) {
+        for (int i = 0; i < 20 && driver->focused(*Frmmain) != name; ++i) driver->key(*Frmmain, Key::Tab);
+    };
+    // The focus goes elsewhere by a click too: Qt takes a window where Tab was pressed once for
+    // one that the keyboard drives, so Tab comes last.
+    auto clickElsewhere = [&] { driver->scroll(*Frmmain->ScrollBar1, behaviour::ScrollAction::ArrowHigh); };
+    struct Way {
+        const char* what;
+        std::function<void()> give;
+    } ways[] = {
+        {"a click on an end arrow", [&] { driver->scroll(bar, behaviour::ScrollAction::ArrowHigh); }},
+        {"a click on the track", [&] { driver->scroll(bar, behaviour::ScrollAction::TrackLow); }},
+        {"a click, then the panel active again",
+         [&] {
+             driver->scroll(bar, behaviour::ScrollAction::ArrowHigh);
+             activate(*FrmView);
+             activate(*Frmmain);
+         }},
+        {"Tab", [&] { tabTo("ScrollBar2"); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        activate(*Frmmain);
+        clickElsewhere();
+        way.give();
+        ASSERT_EQ(driver->focused(*Frmmain), "ScrollBar2");
+        const QImage focused = picture(bar);
+        clickElsewhere();
+        ASSERT_EQ(driver->focused(*Frmmain), "ScrollBar1");
+        const QImage unfocused = picture(bar);
+        ASSERT_EQ(focused.size(), unfocused.size());
+        EXPECT_EQ(sameEdgePixels(focused, unfocused), 0) << "pixels of the edge that the focus leaves unchanged";
+    }
 }
 
 // What the text of one control needs and where it may go.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 using namespace vcl;
 using vcl::win32::handleOf;
@@ -147,14 +148,19 @@ TEST_F(Win32Forms, OverlayIsAColourKeyedToolWindowOwnedByTheControlPanel)
     EXPECT_EQ(Frmmain->ClientHeight(), 144);
 }
 
+RECT workAreaOf(HWND hwnd)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+    return mi.rcWork;
+}
+
 TEST_F(Win32Forms, FirstShowingCentresOnTheWorkAreaAndLaterOnesKeepThePlace)
 {
     HWND view = hwndOf(*FrmView);
     showMask();
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromWindow(view, MONITOR_DEFAULTTOPRIMARY), &mi);
-    const RECT& wa = mi.rcWork;
+    const RECT wa = workAreaOf(view);
     EXPECT_EQ(FrmView->Left(), std::max<int>(wa.left + (wa.right - wa.left - FrmView->Width()) / 2, wa.left));
     EXPECT_EQ(FrmView->Top(), std::max<int>(wa.top + (wa.bottom - wa.top - FrmView->Height()) / 2, wa.top));
 
@@ -166,6 +172,71 @@ TEST_F(Win32Forms, FirstShowingCentresOnTheWorkAreaAndLaterOnesKeepThePlace)
     showMask();
     EXPECT_TRUE(IsWindowVisible(view));
     EXPECT_EQ(FrmView->Left(), left);
+}
+
+// The strip above the client area that a window is dragged by: its border and caption.
+RECT captionBar(HWND hwnd)
+{
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    POINT client{0, 0};
+    ClientToScreen(hwnd, &client);
+    return RECT{outer.left, outer.top, outer.right, client.y};
+}
+
+// A caption bar out of the work area's reach comes back the shortest way as the window is shown,
+// and when the display or the work area changes while it is shown; one within reach stays.
+TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChange)
+{
+    HWND view = hwndOf(*FrmView);
+    showMask();
+    const RECT wa = workAreaOf(view);
+    const int width = FrmView->Width();
+    const RECT bar = captionBar(view);
+    const int barHeight = bar.bottom - bar.top;
+    ASSERT_GT(barHeight, 0);
+    auto moveTo = [&](int x, int y) {
+        SetWindowPos(view, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Until the window manager has answered: a late answer would undo the next move.
+        for (int i = 0; i < 10; ++i) {
+            Sleep(20);
+            pump();
+        }
+    };
+    auto place = [&] { return std::pair{FrmView->Left(), FrmView->Top()}; };
+    // Closed and shown again: where the program shows it, before the window manager (which
+    // now and then places a window that Wine maps by its own rules) has answered.
+    auto placeShownAgain = [&] {
+        SendMessageW(view, WM_SYSCOMMAND, SC_CLOSE, 0);
+        pump();
+        EXPECT_FALSE(IsWindowVisible(view));
+        SendMessageW(hwndOf(*Frmmain->Button1), BM_CLICK, 0, 0);
+        const std::pair<int, int> at = place();
+        pump();
+        return at;
+    };
+
+    moveTo(wa.right + 400, wa.top + 300);
+    EXPECT_EQ(placeShownAgain(), std::pair(int(wa.right) - width, int(wa.top) + 300)) << "from far out";
+    moveTo(wa.left + 10, wa.bottom - 150);
+    EXPECT_EQ(placeShownAgain(), std::pair(int(wa.left) + 10, int(wa.bottom) - 150)) << "within reach, the body below";
+
+    struct Change {
+        const char* what;
+        UINT message;
+        WPARAM wp;
+        LPARAM lp;
+    } changes[] = {
+        {"the display changed", WM_DISPLAYCHANGE, 32, MAKELPARAM(wa.right, wa.bottom)},
+        {"the work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+    };
+    for (const Change& c : changes) {
+        moveTo(wa.left - 200, wa.top + 50);
+        ASSERT_EQ(place(), std::pair(int(wa.left) - 200, int(wa.top) + 50)) << c.what;
+        SendMessageW(view, c.message, c.wp, c.lp);
+        pump();
+        EXPECT_EQ(place(), std::pair(int(wa.left), int(wa.top) + 50)) << c.what;
+    }
 }
 
 TEST_F(Win32Forms, OpenListsShowEveryItemWithoutScrolling)

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+namespace vcl {
+void PrintTo(const TPoint& p, std::ostream* out) { *out << "(" << p.X << ", " << p.Y << ")"; }
+}  // namespace vcl
+
 using namespace vcl;
 
 namespace {
@@ -59,7 +65,55 @@ TEST(Placement, WhatAShowingDoesToTheFormsPlace)
     form.formMonitor = right;
     EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "already there";
     form.formMonitor = {};
-    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "off every monitor: left alone";
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "on no monitor it knows, and no work areas told";
+
+    form.captionHeight = 30;
+    form.workAreas = {{0, 0, 1920, 1050}, form.activeWorkArea};
+    EXPECT_EQ(PlaceOnShowing(form), std::nullopt) << "reachable where it is";
+    form.outerTopLeft = {-900, 1200};
+    EXPECT_EQ(PlaceOnShowing(form), (TPoint{0, 1020})) << "off every monitor: back the shortest way";
+    form.first = true;
+    form.position = TPosition::poDesigned;
+    EXPECT_EQ(PlaceOnShowing(form), (TPoint{0, 1020})) << "a designed place off the screen";
+    form.first = false;
+    form.formMonitor = left;
+    form.outerTopLeft = {100, 0};
+    form.workAreas[1] = {1920, 40, 3200, 1024};
+    EXPECT_EQ(PlaceOnShowing(form), (TPoint{2020, 40}))
+        << "taken to the active monitor, then down out of the desktop's top panel";
+}
+
+TEST(Placement, ACaptionBarOutOfReachComesBackTheShortestWay)
+{
+    const std::vector<TRect> small{{0, 0, 800, 600}};
+    const std::vector<TRect> belowPanel{{0, 30, 800, 600}};
+    // Two monitors side by side, the right one shorter and with a panel at its bottom.
+    const std::vector<TRect> two{{0, 0, 1920, 1080}, {1920, 0, 3200, 994}};
+    struct Case {
+        const char* what;
+        const std::vector<TRect>& areas;
+        TPoint at;
+        int width, caption;
+        std::optional<TPoint> to;
+    } cases[] = {
+        {"inside", small, {50, 50}, 690, 30, std::nullopt},
+        {"only the body below the bottom", small, {100, 580 - 30}, 300, 30, std::nullopt},
+        {"the caption's end past the right edge", small, {600, 100}, 300, 30, TPoint{500, 100}},
+        {"the screen shrank under the far corner", small, {1400, 900}, 690, 30, TPoint{110, 570}},
+        {"the top border above the screen", small, {10, -1}, 300, 30, TPoint{10, 0}},
+        {"the caption under the desktop's top panel", belowPanel, {10, 10}, 300, 30, TPoint{10, 30}},
+        {"across two monitors, on both", two, {1800, 100}, 313, 30, std::nullopt},
+        {"across two monitors, partly on neither", two, {1800, 980}, 313, 30, TPoint{1920, 964}},
+        {"past the right monitor's corner", two, {3100, 1000}, 313, 30, TPoint{2887, 964}},
+        {"nearer the left monitor", two, {1500, 1200}, 313, 30, TPoint{1500, 1050}},
+        {"left of the left monitor", two, {-400, 300}, 313, 30, TPoint{0, 300}},
+        {"wider than the area: its left end in it", small, {-50, 100}, 1000, 30, TPoint{0, 100}},
+        {"wider than the area and at its left end", small, {0, 100}, 1000, 30, std::nullopt},
+        {"no caption: the top row", small, {0, 600}, 300, 0, TPoint{0, 599}},
+        {"no work areas known", {}, {5000, 5000}, 300, 30, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackOnScreen(c.at, c.width, c.caption, c.areas), c.to) << c.what;
 }
 
 TEST(Keyboard, MnemonicsAndTheCaptionsAsShown)

@@ -379,10 +379,9 @@ void ScrollBarWidget::paintEvent(QPaintEvent* e)
 {
     QScrollBar::paintEvent(e);
     // Fusion marks no focused scroll bar: the outline in the darkened highlight colour that it
-    // draws round the other focused controls, and like them once the keyboard has moved the focus.
-    QStyleOption option;
-    option.initFrom(this);
-    if (!(option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_KeyboardFocusChange)) return;
+    // draws round the other focused controls. Whatever gave the bar the focus (a click too), the
+    // arrow keys turn its line, so the mark shows whenever it has the focus.
+    if (!hasFocus()) return;
     QPainter p(this);
     p.setPen(palette().color(QPalette::Highlight).darker(125));
     p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -39,6 +39,13 @@ TRect toTRect(const QRect& r)
     return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
+std::vector<TRect> workAreas()
+{
+    std::vector<TRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(toTRect(screen->availableGeometry()));
+    return areas;
+}
+
 // A key press in the words of the form's keyboard rules.
 KeyPress keyPressOf(const QKeyEvent* key)
 {
@@ -127,6 +134,7 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     // window that has a parent native too (the overlay's parent is the control panel: thirty
     // X windows, each made and repainted on its own).
     create();
+    watchScreens();
     if (ownFrame_)
         x11::ownFrameHints(this);
     else
@@ -261,6 +269,8 @@ void FormWidget::placeForShowing()
     }();
     showing.activeWorkArea = toTRect(workArea);
     if (QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1))) showing.formMonitor = toTRect(here->geometry());
+    showing.captionHeight = captionBarHeight();
+    showing.workAreas = workAreas();
 
     everShown_ = true;
     if (const std::optional<TPoint> to = PlaceOnShowing(showing)) placeAt(QPoint(to->X, to->Y));
@@ -268,6 +278,48 @@ void FormWidget::placeForShowing()
         centreArea_ = workArea;
         centredAt_ = geometry().topLeft();
     }
+}
+
+int FormWidget::captionBarHeight() const
+{
+    // The own caption under its border; else the window manager's frame above the client area.
+    return ownFrame_ ? BorderWidth + captionHeight_ : frameMargins().top();
+}
+
+void FormWidget::keepOnScreen()
+{
+    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QPoint at = placedAt();
+    const std::optional<TPoint> to = BackOnScreen(TPoint{at.x(), at.y()}, outerSize().width(), captionBarHeight(), workAreas());
+    if (to) placeAt(QPoint(to->X, to->Y));
+}
+
+void FormWidget::watchScreens()
+{
+    // A resolution change, a monitor unplugged or a desktop panel added: the caption bar may be
+    // out of reach. Several of these come at once; the check runs once they have.
+    auto screensChanged = [this] {
+        if (screenCheckQueued_) return;
+        screenCheckQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                screenCheckQueued_ = false;
+                keepOnScreen();
+            },
+            Qt::QueuedConnection);
+    };
+    auto watch = [this, screensChanged](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, screensChanged);
+        connect(screen, &QScreen::availableGeometryChanged, this, screensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [watch, screensChanged](QScreen* screen) {
+        watch(screen);
+        screensChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
 }
 
 void FormWidget::frameExtentsChanged()

@@ -221,8 +221,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Centres the window at its first showing, or takes it to the active monitor (PlaceOnShowing).
+    // Centres the window at its first showing, or takes it to the active monitor, and brings
+    // its caption bar back within reach (PlaceOnShowing).
     void placeForShowing();
+    // While shown: brings the caption bar back within reach after the screens changed.
+    void keepOnScreen();
+    void watchScreens();
+    // The height of the strip at the outer top that the window is dragged by, in Qt's pixels.
+    int captionBarHeight() const;
     QPoint centredIn(const QRect& area) const;
     // Where the window is and goes, outer position in Qt's (possibly scaled) pixels, as screens
     // and work areas are given.
@@ -248,6 +254,7 @@ private:
     bool centre_ = false;
     bool everShown_ = false;
     bool shapeDirty_ = false;
+    bool screenCheckQueued_ = false;
     // The move or resize that the next motion with the left button held starts.
     FrameHit armed_ = FrameHit::None;
     // Where the left button went down, in screen pixels (the move's anchor), and on what.

@@ -65,6 +65,22 @@ TRect toTRect(const RECT& r)
     return TRect{r.left, r.top, r.right, r.bottom};
 }
 
+std::vector<TRect> workAreas()
+{
+    std::vector<TRect> areas;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoW(monitor, &info))
+                reinterpret_cast<std::vector<TRect>*>(list)->push_back(toTRect(info.rcWork));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
 FocusKind focusKindOf(HWND focus)
 {
     if (!focus || !isButtonLike(focus)) return FocusKind::Other;
@@ -167,7 +183,26 @@ void Win32Form::placeForShowing()
     }
     if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &current))
         showing.formMonitor = toTRect(current.rcMonitor);
+    showing.captionHeight = captionBarHeight();
+    showing.workAreas = workAreas();
     if (const std::optional<TPoint> at = PlaceOnShowing(showing))
+        SetWindowPos(hwnd_, nullptr, at->X, at->Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Win32Form::captionBarHeight() const
+{
+    RECT outer;
+    POINT client{0, 0};
+    if (!GetWindowRect(hwnd_, &outer) || !ClientToScreen(hwnd_, &client)) return 0;
+    return client.y - outer.top;
+}
+
+void Win32Form::keepOnScreen()
+{
+    // A minimised or maximised window is where the system keeps it.
+    if (!IsWindowVisible(hwnd_) || IsIconic(hwnd_) || IsZoomed(hwnd_)) return;
+    if (const std::optional<TPoint> at =
+            BackOnScreen(TPoint{outerLeft(), outerTop()}, outerWidth(), captionBarHeight(), workAreas()))
         SetWindowPos(hwnd_, nullptr, at->X, at->Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -518,6 +553,10 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp)
         // Broadcast to every top-level window: the main window reads the settings for all.
         if (!owned_ && lp && lstrcmpiW(reinterpret_cast<const wchar_t*>(lp), L"intl") == 0)
             reloadNumberFormat();
+        if (wp == SPI_SETWORKAREA) keepOnScreen();
+        break;
+    case WM_DISPLAYCHANGE:
+        keepOnScreen();
         break;
     default:
         break;

@@ -108,8 +108,13 @@ public:
 
 private:
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
-    // Centres the window at its first showing, or takes it to the active monitor (PlaceOnShowing).
+    // Centres the window at its first showing, or takes it to the active monitor, and brings
+    // its caption bar back within reach (PlaceOnShowing).
     void placeForShowing();
+    // While shown: brings the caption bar back within reach after the screens changed.
+    void keepOnScreen();
+    // The height of the non-client strip above the client area: border and caption.
+    int captionBarHeight() const;
     void reportSizeIfChanged();
     bool setCursorFor(HWND target, UINT hitTest);
     Win32Control* mnemonicTarget(char32_t mnemonic) const;

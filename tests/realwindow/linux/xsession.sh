@@ -62,10 +62,15 @@ start_wm() {
 }
 
 # start_x [WxH] [WM]: a new X server on a free display with a window manager (openbox unless
-# told, none for no window manager); sets DISPLAY.
+# told, none for no window manager); sets DISPLAY. With x_server=xvnc the server is TigerVNC's
+# Xvnc, whose size xrandr can change while it runs (its root is black, not white).
 start_x() {
-  local size=${1:-1280x800} wm=${2:-openbox}
-  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+  local size=${1:-1280x800} wm=${2:-openbox} server=${x_server:-xvfb}
+  if [ "$server" = xvnc ]; then
+    command -v Xvnc >/dev/null || { echo "FAIL: Xvnc is not installed (scripts/install-deps)"; exit 1; }
+  else
+    command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+  fi
   x_tmp=$(mktemp -d)
   chmod 700 "$x_tmp"
   trap stop_x EXIT
@@ -75,7 +80,12 @@ start_x() {
   for attempt in 1 2 3; do
     first=${#x_pids[@]}
     : >"$x_tmp/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
+    if [ "$server" = xvnc ]; then
+      Xvnc -displayfd 3 -geometry "$size" -depth 24 -SecurityTypes None -rfbport -1 -nolisten tcp \
+        3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
+    else
+      Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
+    fi
     x_pids+=($!)
     for i in $(seq 100); do
       [ -s "$x_tmp/display" ] && break
