@@ -64,7 +64,7 @@ QPalette makeLightPalette(QPalette pal, const QPalette& standard)
 // for the focus marks that the style draws in it, darkened, to show on the face.
 QPalette makeDarkPalette()
 {
-    const QColor face(48, 48, 48), text(232, 232, 232), base(30, 30, 30), disabledText(140, 140, 140);
+    const QColor face(48, 48, 48), text(232, 232, 232), base(30, 30, 30), disabledText(150, 150, 150);
     const QColor highlight(90, 160, 230);
     QPalette pal(face);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -166,9 +166,11 @@ void askPortal()
     if (!sessionBusExpected()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
+    // QtDBus finds the slot's parameter types by name: only registered types have one.
+    qRegisterMetaType<QDBusVariant>();
     bus.connect(PortalService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"),
                 new PortalListener(QApplication::instance()),
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QString,QString,QDBusVariant)));
     QDBusMessage reply = bus.call(readCall(QStringLiteral("ReadOne")), QDBus::Block, QuickAnswerMs);
     if (reply.type() == QDBusMessage::ErrorMessage &&
         reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
@@ -223,7 +225,8 @@ FrameColours frameColours(bool active, QRgb key)
     const QColor text = active ? pal.color(QPalette::Active, QPalette::HighlightedText)
                                : pal.color(QPalette::Disabled, QPalette::WindowText);
     const TColor keyColour = toTColor(QColor::fromRgb(key));
-    const TCaptionColours readable = ReadableCaption(toTColor(caption), toTColor(text), keyColour);
+    // The small title's antialiased strokes come out lighter than their colour: aim above 4.5.
+    const TCaptionColours readable = ReadableCaption(toTColor(caption), toTColor(text), keyColour, 6.0);
     return {toQColor(OffKey(toTColor(face), keyColour)),
             toQColor(OffKey(toTColor(pal.color(QPalette::Active, QPalette::Shadow)), keyColour)),
             toQColor(readable.caption), toQColor(readable.text)};
