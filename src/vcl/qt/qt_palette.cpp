@@ -199,7 +199,8 @@ void followDesktopColours()
     const QPalette theme = QApplication::palette();
     s.themeIsDark = theme.color(QPalette::Window).lightness() < theme.color(QPalette::WindowText).lightness();
     s.light = makeLightPalette(theme, QApplication::style()->standardPalette());
-    askPortal();
+    // Only a desktop has a scheme: the offscreen platform of the tests has none.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) askPortal();
     apply();
 }
 

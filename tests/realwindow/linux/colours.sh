@@ -2,8 +2,8 @@
 # The desktop's colour scheme on real windows (Xvfb + openbox, a private session bus): without a
 # portal the classic light panel; with a stand-in XDG desktop portal that says dark, a dark panel
 # whose every text reads; a change to light while the program runs; an older portal that answers
-# Read alone. In each, both states of the overlay's caption read at 4.5:1, and the key grey and
-# the line colours stay as they are.
+# Read alone; a dark platform theme without a portal. In each, both states of the overlay's
+# caption read at 4.5:1, and the key grey and the line colours stay as they are.
 # Usage: colours.sh PATH/TO/Trevasc PATH/TO/fake_portal
 set -u
 program=${1:?usage: colours.sh Trevasc fake_portal}
@@ -180,6 +180,16 @@ shot "$screen"
 check "older portal, dark: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" 48,48,48
 stop_program
 stop_portal
+
+# 4. No portal, and Qt's platform theme paints dark (KDE's, from a dark colour scheme).
+mkdir -p "$x_tmp/config"
+for group in Window Button View Selection; do
+  printf '[Colors:%s]\nBackgroundNormal=42,46,50\nForegroundNormal=252,252,252\n' $group
+done >"$x_tmp/config/kdeglobals"
+XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true XDG_CONFIG_HOME=$x_tmp/config start_program
+shot "$screen"
+check "no portal, a dark platform theme: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" 48,48,48
+stop_program
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"
