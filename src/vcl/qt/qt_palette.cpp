@@ -8,10 +8,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QStyle>
+
+#include <optional>
 
 namespace vcl::qt {
 

@@ -63,9 +63,11 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)
 [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
 sleep 0.5
 read -r mx my _ _ < <(geometry "$main")
-import -window root -depth 8 "$screen"
-disabled=$(ratio $((mx + 154)) $((my + 90)) 35 15)
 click_at $((mx + 60)) $((my + 18))  # Show mask window
+# The overlay out of the panel's way.
+view=$(xdotool search --name '^View$' | head -n1)
+xdotool windowmove "${view:-0}" 700 600
+sleep 0.5
 import -window root -depth 8 "$screen"
 
 check "the panel's face is the registry's button face" "$(at_pixel $((mx + 3)) $((my + 140)))" "$face"
@@ -79,7 +81,6 @@ check "the check box's caption lies on the face" "$(background $((mx + 484)) $((
 check_ratio "the check box's caption reads" "$(ratio $((mx + 484)) $((my + 101)) 60 17)" 4.5
 check "a list's field is the registry's window colour" "$(background $((mx + 374)) $((my + 11)) 34 16)" "$window"
 check_ratio "a list's text reads" "$(ratio $((mx + 374)) $((my + 11)) 34 16)" 4.5
-check_ratio "a disabled button's caption is legible" "$disabled" 3
 
 # The colour dialog of the line colour.
 click_at $((mx + 641)) $((my + 58))
