@@ -29,12 +29,8 @@ QFont toQFont(const TFont& font, int shrink = 0);
 void loadLayoutFont();
 
 // The desktop's colours (qt_palette.cpp).
-enum class ColourScheme { Light, Dark };
 // Sets the application's palette from the desktop's colour scheme, and again at each change.
 void followDesktopColours();
-ColourScheme colourScheme();
-// The system's button-face colour.
-QColor buttonFace();
 // The raised bevel of a panel.
 struct PanelBevel {
     QColor light, shadow;

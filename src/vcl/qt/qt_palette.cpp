@@ -18,6 +18,8 @@ namespace vcl::qt {
 
 namespace {
 
+enum class ColourScheme { Light, Dark };
+
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
@@ -39,6 +41,10 @@ State& state()
     static State s;
     return s;
 }
+
+ColourScheme colourScheme() { return state().scheme; }
+
+QColor buttonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
 
 TColor toTColor(const QColor& c) { return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())}; }
 
@@ -204,10 +210,6 @@ void followDesktopColours()
     if (QGuiApplication::platformName() == QLatin1String("xcb")) askPortal();
     apply();
 }
-
-ColourScheme colourScheme() { return state().scheme; }
-
-QColor buttonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
 
 PanelBevel panelBevel()
 {
