@@ -1,10 +1,13 @@
-// The rules that every widgetset follows: where a form goes when shown, and what keys do.
+// The rules that every widgetset follows: where a form goes when shown, what keys do, and the
+// colours a widgetset chooses itself.
+#include "vcl/colours.h"
 #include "vcl/keyboard.h"
 #include "vcl/placement.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 namespace vcl {
 void PrintTo(const TPoint& p, std::ostream* out) { *out << "(" << p.X << ", " << p.Y << ")"; }
@@ -180,6 +183,56 @@ TEST(Keyboard, FocusWhenAFormBecomesActive)
     EXPECT_EQ(FocusOnActivation(0, {false, false, true}), 2) << "where it was is disabled now";
     EXPECT_EQ(FocusOnActivation(-1, {false, false}), -1);
     EXPECT_EQ(FocusOnActivation(5, {}), -1);
+}
+
+std::string text(TColor c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+TEST(Colours, ContrastRatio)
+{
+    EXPECT_DOUBLE_EQ(ContrastRatio(clBlack, clWhite), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(clWhite, clBlack), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(clGray, clGray), 1.0);
+    // The lightest grey that reads on white, and its neighbour that does not.
+    EXPECT_GE(ContrastRatio({118, 118, 118}, clWhite), 4.5);
+    EXPECT_LT(ContrastRatio({119, 119, 119}, clWhite), 4.5);
+    // Green weighs most, blue least.
+    EXPECT_GT(RelativeLuminance({0, 255, 0}), RelativeLuminance({255, 0, 0}));
+    EXPECT_GT(RelativeLuminance({255, 0, 0}), RelativeLuminance({0, 0, 255}));
+}
+
+// Every caption reads at 4.5:1 and never shows the key grey; what already reads stays as it is, and
+// the bar changes only when the text alone cannot make it.
+TEST(Colours, ACaptionThatReadsAndNeverTurnsSeeThrough)
+{
+    struct Case {
+        TColor caption, text;
+        bool captionKept, textKept;
+    } cases[] = {
+        {{214, 214, 214}, {190, 190, 190}, true, false},  // grey on grey: the text darkens
+        {{48, 140, 198}, clWhite, false, true},           // white on a mid blue: the bar darkens
+        {clWhite, clBlack, true, true},                   // reads already
+        {{62, 62, 62}, {140, 140, 140}, true, false},     // a dark bar: the text lightens
+        {clGray, clBlack, false, true},                   // the key grey: nudged off, black reads
+        {clGray, clWhite, false, true},                   // the key grey under white: darker
+        {{100, 100, 100}, {100, 100, 100}, true, false},  // no contrast at all
+        {{127, 127, 127}, {150, 150, 150}, false, false}, // white alone is not enough: the bar darkens
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.text) + " on " + text(c.caption));
+        const TCaptionColours out = ReadableCaption(c.caption, c.text, clGray);
+        EXPECT_GE(ContrastRatio(out.caption, out.text), ReadableContrast) << text(out.text) << " on " << text(out.caption);
+        EXPECT_NE(out.caption, clGray);
+        EXPECT_EQ(out.caption == c.caption, c.captionKept) << text(out.caption);
+        EXPECT_EQ(out.text == c.text, c.textKept) << text(out.text);
+    }
+}
+
+TEST(Colours, OffTheKey)
+{
+    EXPECT_EQ(OffKey(clGray, clGray), (TColor{129, 129, 129}));
+    EXPECT_EQ(OffKey({127, 128, 128}, clGray), (TColor{127, 128, 128}));
+    EXPECT_EQ(OffKey(clWhite, clWhite), (TColor{254, 254, 254}));
+    EXPECT_EQ(OffKey(clBlack, clGray), clBlack);
 }
 
 }  // namespace

@@ -395,10 +395,11 @@ void PanelWidget::paintEvent(QPaintEvent*)
     const QRect r = rect();
     p.fillRect(r, face_);
     // Raised bevel of one pixel.
-    p.setPen(QColor(255, 255, 255));
+    const PanelBevel bevel = panelBevel();
+    p.setPen(bevel.light);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(QColor(160, 160, 160));
+    p.setPen(bevel.shadow);
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
     p.setPen(palette().color(QPalette::WindowText));

@@ -97,8 +97,9 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
 {
     setWindowTitle(toQString(params.caption));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The system's face comes from the application's palette, which follows the desktop.
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, params.useSystemColor ? buttonFace() : toQColor(params.color));
+    if (!params.useSystemColor) pal.setColor(QPalette::Window, toQColor(params.color));
     setPalette(pal);
     setFont(toQFont(params.font));
     keyed_ = params.transparentColor;

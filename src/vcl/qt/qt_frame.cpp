@@ -119,20 +119,15 @@ void FormWidget::followPointer(QPointF global)
 void FormWidget::paintEvent(QPaintEvent* event)
 {
     if (!ownFrame_) return QWidget::paintEvent(event);
-    // A plain frame in the platform's colours: the border in the button face with a darker
-    // outline, the caption in the palette's title colours of the active or inactive state.
+    // A plain frame in the desktop's colours: the border in the button face with a darker
+    // outline, the caption in the colours of the active or inactive state.
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QPalette& pal = QApplication::palette();
-    const bool active = isActiveWindow();
-    const QColor face = buttonFace();
-    const QColor outline = pal.color(QPalette::Active, QPalette::Shadow);
-    QColor title = active ? pal.color(QPalette::Active, QPalette::Highlight) : face.darker(112);
-    QColor titleText = active ? pal.color(QPalette::Active, QPalette::HighlightedText)
-                              : pal.color(QPalette::Disabled, QPalette::WindowText);
+    const FrameColours colours = frameColours(isActiveWindow(), key_);
+    const QColor title = colours.caption, titleText = colours.text;
     const QRegion frame = QRegion(rect()) - QRegion(clientRect());
-    for (const QRect& r : frame) p.fillRect(r, face);
-    p.setPen(outline);
+    for (const QRect& r : frame) p.fillRect(r, colours.border);
+    p.setPen(colours.outline);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     const QRect caption = captionRect();
     p.fillRect(caption, title);

@@ -27,9 +27,21 @@ QFont toQFont(const TFont& font, int shrink = 0);
 // Makes the layouts' Tahoma available: the system's own, else the metric twin from Wine's fonts
 // package (fonts-wine), else the nearest installed sans stands in for it.
 void loadLayoutFont();
-// The system's button-face and window-text colours.
-QColor buttonFace();
-QColor windowText();
+
+// The desktop's colours (qt_palette.cpp).
+// Sets the application's palette from the desktop's colour scheme, and again at each change.
+void followDesktopColours();
+// The raised bevel of a panel.
+struct PanelBevel {
+    QColor light, shadow;
+};
+PanelBevel panelBevel();
+// The own frame of a window: the border, its outline, and the caption bar with its title and
+// close box (readable, and never the window's see-through `key`).
+struct FrameColours {
+    QColor border, outline, caption, text;
+};
+FrameColours frameColours(bool active, QRgb key);
 
 // Every native object made by this widgetset can hand out its QWidget.
 class QtHandle {

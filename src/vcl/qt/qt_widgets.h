@@ -91,13 +91,14 @@ public:
     {
         if (!w_) return;
         font_ = font;
-        // The text colour of an enabled control only: a disabled one keeps the greyed text of the
-        // palette's disabled group.
-        QPalette pal = w_->palette();
-        const QColor text = font.UseSystemColor ? windowText() : toQColor(font.Color);
-        for (const auto group : {QPalette::Active, QPalette::Inactive})
-            for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-                pal.setColor(group, role, text);
+        // A text colour of its own for an enabled control only: a disabled one keeps the greyed
+        // text of the palette's disabled group. The system's text colour is left to the
+        // application's palette, which follows the desktop.
+        QPalette pal;
+        if (!font.UseSystemColor)
+            for (const auto group : {QPalette::Active, QPalette::Inactive})
+                for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                    pal.setColor(group, role, toQColor(font.Color));
         w_->setPalette(pal);
         if (!fonts_ && !w_->isWindow() && w_->parentWidget()) {
             fonts_ = FormFonts::of(w_->parentWidget());

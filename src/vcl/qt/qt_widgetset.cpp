@@ -27,11 +27,6 @@ namespace vcl::qt {
 QColor toQColor(TColor c) { return QColor(c.r, c.g, c.b); }
 QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-// The classic light-grey face and black text on every desktop, so that the layouts' white
-// captions and key-colour tests behave the same everywhere.
-QColor buttonFace() { return QColor(240, 240, 240); }
-QColor windowText() { return QColor(0, 0, 0); }
-
 QWidget* widgetOf(const NativeControl* native)
 {
     auto* handle = dynamic_cast<const QtHandle*>(native);
@@ -141,21 +136,7 @@ void QtWidgetset::initialize(int& argc, char** argv)
     if (!QApplication::instance()) app_ = new QtApplication(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    // The classic face and black text in the active and inactive groups; disabled controls
-    // keep the style's own greyed text (its disabled group), on the same face.
-    QPalette pal = QApplication::palette();
-    const QPalette standard = QApplication::style()->standardPalette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(group, QPalette::Window, buttonFace());
-        pal.setColor(group, QPalette::Button, buttonFace());
-    }
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::WindowText, windowText());
-        pal.setColor(group, QPalette::ButtonText, windowText());
-    }
-    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        pal.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
-    QApplication::setPalette(pal);
+    followDesktopColours();
 
     loadLayoutFont();
     // Read as PNG by name: QIcon::addFile lets the image reader guess the format, which loads
