@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -129,6 +130,14 @@ void QtWidgetset::initialize(int& argc, char** argv)
             std::exit(1);
         }
     }
+
+    // Trevasc stores nothing, and Qt's own settings would: a colour dialog writes its custom
+    // colours to QtProject.conf when it closes. Every settings path of the process points into
+    // the program's resources, which can be neither read nor written; the dialogs keep their
+    // custom colours in memory for the run (executeColorDialog).
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral(":/trevasc/no-settings"));
 
     // Never deleted: at static destruction Qt's own globals may be gone already, and the
     // end of the process releases the connection and memory anyway. Qt gets the program's
