@@ -111,9 +111,9 @@ xcb_connection_t* connectCatchingRefusal(const char* display, std::string& refus
         close(pipeEnds[0]);
     }
     if (savedStderr >= 0) close(savedStderr);
-    const auto first = refusal.find_first_not_of(" \n\r\t");
-    refusal = first == std::string::npos ? std::string() : refusal.substr(first, refusal.find_last_not_of(" \n\r\t.") - first + 1);
-    std::replace(refusal.begin(), refusal.end(), '\n', ' ');
+    QString oneLine = QString::fromLocal8Bit(refusal).simplified();
+    while (oneLine.endsWith(QLatin1Char('.'))) oneLine.chop(1);
+    refusal = oneLine.toStdString();
     return connection;
 }
 
