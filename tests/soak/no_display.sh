@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Started where it cannot show its windows (no DISPLAY, a display with nothing there, a display
-# that refuses the connection, a display without the SHAPE extension), the program ends with a
-# plain report on stderr and exit code 1, never with Qt's abort. On a sound display it starts.
+# that refuses the connection, a display without the SHAPE extension, a Qt platform that is
+# misspelt, unknown or cannot start), the program ends with a one-line report on stderr and exit
+# code 1, never with Qt's abort. On a sound display it starts, also when QT_QPA_PLATFORM names a
+# Wayland platform (it asks for X11 then); the platforms of the tests start without a display.
 # Usage: no_display.sh PATH/TO/Trevasc PATH/TO/x_server_without_shape
 set -u
 program=${1:?usage: no_display.sh PROGRAM X_SERVER_WITHOUT_SHAPE}
 shapeless_server=${2:?usage: no_display.sh PROGRAM X_SERVER_WITHOUT_SHAPE}
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-command -v xauth >/dev/null || { echo "FAIL: xauth is not installed (scripts/install-deps)"; exit 1; }
+for tool in xauth xwininfo; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
+done
 
 tmp=$(mktemp -d)
 pids=()
@@ -21,7 +25,7 @@ failures=0
 fail() { echo "FAIL - $1"; failures=$((failures + 1)); }
 
 # expect_report NAME PATTERN [VAR=VALUE...]: the program, with only these display settings,
-# ends at once with exit code 1 and a line on stderr that matches PATTERN.
+# ends at once with exit code 1 and one line on stderr, which matches PATTERN.
 expect_report() {
   local name=$1 pattern=$2 rc
   shift 2
@@ -31,16 +35,46 @@ expect_report() {
   if [ "$rc" -ne 1 ]; then
     fail "$name: exit code $rc, expected 1"; sed 's/^/    /' "$tmp/err"; return
   fi
-  if ! grep -Eq "^Trevasc: $pattern" "$tmp/err"; then
-    fail "$name: no report matching '$pattern'"; sed 's/^/    /' "$tmp/err"; return
+  if ! grep -Eq "^Trevasc: $pattern\$" "$tmp/err" || [ "$(wc -l <"$tmp/err")" -ne 1 ]; then
+    fail "$name: not one line matching '$pattern'"; sed 's/^/    /' "$tmp/err"; return
   fi
-  echo "ok   - $name: $(grep -E "^Trevasc: " "$tmp/err" | head -n1)"
+  echo "ok   - $name: $(head -n1 "$tmp/err")"
+}
+
+# expect_start NAME [VAR=VALUE...]: the program, with only these display settings, starts and
+# runs (on an X display: shows its control panel there); then it is stopped.
+expect_start() {
+  local name=$1 pid i shown=""
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY "$@" "$program" >/dev/null 2>"$tmp/err" &
+  pid=$!
+  pids+=("$pid")
+  local display
+  display=$(env "$@" sh -c 'echo "${DISPLAY:-}"')
+  if [ -n "$display" ]; then
+    for i in $(seq 200); do
+      xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '"Trevasc (v1.0)"' && shown=yes && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  else
+    sleep 2
+    shown=yes
+  fi
+  if [ -n "$shown" ] && kill -0 "$pid" 2>/dev/null && ! grep -q 'Trevasc: ' "$tmp/err"; then
+    echo "ok   - $name: the program runs"
+  else
+    fail "$name: the program did not start and keep running"; sed 's/^/    /' "$tmp/err"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
 }
 
 # start_xvfb OPTIONS...: a new Xvfb; sets xvfb_display to its display number.
 start_xvfb() {
   local file="$tmp/displayfd.${#pids[@]}" i
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp "$@" 3>"$file" 2>>"$tmp/xvfb.log" &
+  # -noreset: the server takes the next client at once after the last one has gone.
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset "$@" 3>"$file" 2>>"$tmp/xvfb.log" &
   pids+=($!)
   for i in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
   [ -s "$file" ] || { echo "FAIL: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
@@ -63,7 +97,8 @@ expect_report "nothing at :$free" "cannot connect to the X display \":$free\" \(
 xauth -f "$tmp/cookie" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" >/dev/null 2>&1
 start_xvfb -auth "$tmp/cookie"
 refusing=$xvfb_display
-expect_report "refused at :$refusing" "cannot connect to the X display \":$refusing\" \(DISPLAY\)\. $needs" \
+expect_report "refused at :$refusing" \
+  "cannot connect to the X display \":$refusing\" \(DISPLAY\): Authorization required[^.]*\. $needs" \
   DISPLAY=":$refusing" XAUTHORITY="$tmp/none"
 
 # A server without SHAPE (Xvfb always has it): the program's request for it gets "not present".
@@ -75,19 +110,25 @@ expect_report "no SHAPE at 127.0.0.1:$shapeless" \
   "the X display \"127\.0\.0\.1:$shapeless\" has no SHAPE extension, which the see-through overlay window needs\." \
   DISPLAY="127.0.0.1:$shapeless"
 
-# A sound display: the program starts and is still running after two seconds, silent on stderr
-# about its display.
+# A sound display: the program starts, also when a Wayland platform is named.
 start_xvfb
 sound=$xvfb_display
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY DISPLAY=":$sound" "$program" >/dev/null 2>"$tmp/err" &
-started=$!
-pids+=("$started")
-sleep 2
-if kill -0 "$started" 2>/dev/null && ! grep -q 'X display' "$tmp/err"; then
-  echo "ok   - a sound display at :$sound: the program runs"
-else
-  fail "a sound display at :$sound: the program did not keep running"; sed 's/^/    /' "$tmp/err"
-fi
+expect_start "a sound display at :$sound" DISPLAY=":$sound"
+for platform in wayland wayland-egl 'wayland;xcb' xcb; do
+  expect_start "QT_QPA_PLATFORM=$platform at :$sound" DISPLAY=":$sound" QT_QPA_PLATFORM="$platform"
+done
+expect_report "QT_QPA_PLATFORM=wayland without DISPLAY" "no X display to connect to: DISPLAY is not set\. $needs" \
+  QT_QPA_PLATFORM=wayland
+
+# A platform that Qt does not know or cannot start: one line, whatever Qt says before its abort.
+for platform in waylnd xbc 'no-such-platform' "linuxfb:fb=$tmp/no-framebuffer"; do
+  expect_report "QT_QPA_PLATFORM=$platform" \
+    "cannot start on the Qt platform \"$platform\" \(QT_QPA_PLATFORM\): .+; Trevasc needs X11: leave QT_QPA_PLATFORM unset, or set it to xcb\." \
+    DISPLAY=":$sound" QT_QPA_PLATFORM="$platform"
+done
+
+# The platforms of the tests need no display.
+for platform in offscreen minimal; do expect_start "QT_QPA_PLATFORM=$platform" QT_QPA_PLATFORM="$platform"; done
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"
