@@ -223,8 +223,18 @@ if [ "$(shown "$view")" = hidden ] && [ "$(shown "$main")" = shown ]; then
 else
   echo "#    $session does not minimise the overlay alone"
 fi
+# Minimised with the panel, the overlay comes back with it (as a click on its taskbar entry does).
+xdotool windowminimize "$main"
+wait_shown "$view" hidden
+check "a minimised panel hides the overlay" "$(shown "$view")" hidden
+xdotool windowactivate "$main"
+wait_shown "$view" shown
+check "restoring the panel brings the overlay back" "$(shown "$view")" shown
+click_client "$main" 60 18
+sleep 0.3
+check "Show mask window leaves the restored overlay shown" "$(shown "$view")" shown
 if [ $composed = yes ]; then
-  sleep 0.3; screen
+  screen
   check "composed: the overlay is seen again" "$(pixel $((vx + 2)) $((vy + vh / 2)))" "$face"
 fi
 
