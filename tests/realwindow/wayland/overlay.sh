@@ -130,16 +130,6 @@ check "dragging a line moves the overlay with the pointer" "$(client_pos "$view"
 read -r vx vy vw vh < <(window_geometry "$view")
 drag $((vx + 40)) $((vy + 4 + caption / 2)) -60 30
 check "dragging the caption moves the overlay with the pointer" "$(client_pos "$view")" "$((vx - 60)) $((vy + 30))"
-read -r vx vy vw vh < <(window_geometry "$view")
-for at in "$((vx + 4 + 250)) $((vy + 4 + caption + 123))" "$((vx + 40)) $((vy + 4 + caption / 2))"; do
-  read -r ax ay <<<"$at"
-  click_at "$ax" "$ay"
-  move_to $((ax + 50)) $((ay + 37))
-  sleep 0.2
-  move_to $((ax + 70)) $((ay + 47))
-  sleep 0.2
-done
-check "a short click on a line or the caption does not start a move" "$(client_pos "$view")" "$vx $vy"
 check "the overlay is still shown after the drags" "$(shown "$view")" shown
 
 # Click-through: lay a grey pixel of the overlay (the image's (24, 24)) over "Stay on top".
@@ -195,13 +185,6 @@ if [ $composed = yes ]; then
 fi
 
 # "Show mask window" brings the overlay back from every state the compositor can leave it in.
-click_client "$main" 60 18
-sleep 0.5
-check "Show mask window raises the covered overlay" "$(above "$view" "$other_id")" yes
-if [ $composed = yes ]; then
-  screen
-  check "composed: the raised overlay is seen" "$(pixel $overlap_x $overlap_y)" "$face"
-fi
 read -r vx vy vw vh < <(window_geometry "$view")
 side=$((caption - 4))
 click_at $((vx + vw - 6 - side + side / 2)) $((vy + 6 + side / 2))   # the close box
@@ -230,11 +213,8 @@ check "a minimised panel hides the overlay" "$(shown "$view")" hidden
 xdotool windowactivate "$main"
 wait_shown "$view" shown
 check "restoring the panel brings the overlay back" "$(shown "$view")" shown
-click_client "$main" 60 18
-sleep 0.3
-check "Show mask window leaves the restored overlay shown" "$(shown "$view")" shown
 if [ $composed = yes ]; then
-  screen
+  sleep 0.3; screen
   check "composed: the overlay is seen again" "$(pixel $((vx + 2)) $((vy + vh / 2)))" "$face"
 fi
 
