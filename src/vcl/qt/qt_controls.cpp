@@ -480,7 +480,7 @@ void ImageWidget::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
 void ImageWidget::mouseMoveEvent(QMouseEvent* e)
 {
-    if (e->buttons() & Qt::LeftButton) form_->mouseMovedWithLeft();
+    if (e->buttons() & Qt::LeftButton) form_->mouseMovedWithLeft(e->globalPosition());
 }
 
 void ImageWidget::mouseReleaseEvent(QMouseEvent* e)

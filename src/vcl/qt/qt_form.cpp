@@ -107,6 +107,11 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
         client_->setAutoFillBackground(true);
         client_->setPalette(pal);
         setMouseTracking(true);  // the sizing pointers follow the pointer over the border
+        // Windows keeps a sizeable tool window at least 112 x 27 pixels with a caption 16 pixels
+        // high: seven caption heights wide (the close box and some of the title), as high as
+        // the caption and the border. The own frame takes the same rule; the client area may
+        // shrink to nothing.
+        setMinimumSize(7 * captionHeight_, captionHeight_ + 2 * BorderWidth);
         resize(params.clientWidth + 2 * BorderWidth, params.clientHeight + captionHeight_ + 2 * BorderWidth);
         client_->setGeometry(clientRect());
     } else {
@@ -122,7 +127,10 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     // window that has a parent native too (the overlay's parent is the control panel: thirty
     // X windows, each made and repainted on its own).
     create();
-    if (!ownFrame_) x11::frameFunctions(this);
+    if (ownFrame_)
+        x11::ownFrameHints(this);
+    else
+        x11::frameFunctions(this);
     if (keyed_) updateShape();
 }
 

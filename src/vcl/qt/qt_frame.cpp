@@ -55,16 +55,20 @@ FormWidget::FrameHit FormWidget::frameHitAt(QPoint p) const
 void FormWidget::notePress(const QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return;
+    pressGlobal_ = event->globalPosition();
     // Without the native press (off X11) from Qt's position, which a scaled screen may round.
     if (!nativePress_) pressRoot_ = x11::toScreenPixels(this, event->globalPosition());
     nativePress_ = false;
 }
 
-void FormWidget::mouseMovedWithLeft()
+void FormWidget::mouseMovedWithLeft(QPointF global)
 {
+    if (ownMove_) return followPointer(global);
     const FrameHit what = armed_;
     armed_ = FrameHit::None;
-    if (what != FrameHit::None) startMoveOrResize(what);
+    if (what == FrameHit::None) return;
+    startMoveOrResize(what);
+    if (ownMove_) followPointer(global);
 }
 
 void FormWidget::startMoveOrResize(FrameHit what)
@@ -85,13 +89,35 @@ void FormWidget::startMoveOrResize(FrameHit what)
     }
     // On X11 the window manager is asked with the press position as the anchor, so that the
     // window follows the pointer from the press on; elsewhere Qt's own request.
-    if (x11::startMoveResize(this, pressRoot_, direction)) return;
-    QWindow* win = windowHandle();
-    if (!win) return;
-    if (direction == MoveResize::Move)
-        win->startSystemMove();
-    else
-        win->startSystemResize(edges);
+    if (x11::available()) {
+        if (x11::startMoveResize(this, pressRoot_, direction)) return;
+    } else if (QWindow* win = windowHandle()) {
+        if (direction == MoveResize::Move ? win->startSystemMove() : win->startSystemResize(edges)) return;
+    }
+    // Nobody moves windows (no window manager runs): the program follows the pointer itself, for
+    // as long as the press's grab of the pointer lasts.
+    ownMove_ = OwnMove{what, geometry()};
+}
+
+void FormWidget::followPointer(QPointF global)
+{
+    const QPoint d = (global - pressGlobal_).toPoint();
+    const QRect start = ownMove_->start;
+    const FrameHit what = ownMove_->what;
+    if (what == FrameHit::Caption) return setGeometry(start.translated(d));
+    // The edges that the press took follow the pointer; the others stay, and no edge passes the
+    // smallest size.
+    const bool left = what == FrameHit::Left || what == FrameHit::TopLeft || what == FrameHit::BottomLeft;
+    const bool right = what == FrameHit::Right || what == FrameHit::TopRight || what == FrameHit::BottomRight;
+    const bool top = what == FrameHit::Top || what == FrameHit::TopLeft || what == FrameHit::TopRight;
+    const bool bottom = what == FrameHit::Bottom || what == FrameHit::BottomLeft || what == FrameHit::BottomRight;
+    const QSize least = minimumSize();
+    QRect r = start;
+    if (left) r.setLeft(std::min(start.left() + d.x(), start.right() + 1 - least.width()));
+    if (right) r.setRight(std::max(start.right() + d.x(), start.left() + least.width() - 1));
+    if (top) r.setTop(std::min(start.top() + d.y(), start.bottom() + 1 - least.height()));
+    if (bottom) r.setBottom(std::max(start.bottom() + d.y(), start.top() + least.height() - 1));
+    setGeometry(r);
 }
 
 void FormWidget::paintEvent(QPaintEvent* event)
@@ -170,8 +196,8 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (!ownFrame_) return QWidget::mouseMoveEvent(event);
     const FrameHit hit = frameHitAt(event->position().toPoint());
-    if ((event->buttons() & Qt::LeftButton) && armed_ != FrameHit::None) {
-        mouseMovedWithLeft();
+    if ((event->buttons() & Qt::LeftButton) && (armed_ != FrameHit::None || ownMove_)) {
+        mouseMovedWithLeft(event->globalPosition());
         return;
     }
     if (!(event->buttons() & Qt::LeftButton)) setFrameCursor(hit);
@@ -182,7 +208,7 @@ void FormWidget::mouseMoveEvent(QMouseEvent* event)
 void FormWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!ownFrame_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    armed_ = FrameHit::None;
+    disarmSystemMove();
     const bool onCloseBox = pressedOn_ == FrameHit::CloseBox && frameHitAt(event->position().toPoint()) == FrameHit::CloseBox;
     pressedOn_ = FrameHit::None;
     update(closeBoxRect());

@@ -113,6 +113,10 @@ bool moveClient(QWidget* window, QPoint screenPos);
 // The frame's buttons and functions of a window that the window manager frames: it cannot be
 // sized by its border and keeps minimise and maximise.
 void frameFunctions(QWidget* window);
+// What the window manager is told of a window with a frame of its own, before it is mapped: a
+// normal window (kept shown while another program is active) without decoration and without
+// maximise.
+void ownFrameHints(QWidget* window);
 // Brings a window that the window manager keeps iconic back to the screen and activates it.
 void deiconify(QWidget* window);
 // Whether a native event says that the window manager changed the frame extents of `id`.

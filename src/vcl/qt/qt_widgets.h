@@ -168,10 +168,17 @@ public:
     void updateShape();
     // The next mouse move with the left button held starts the windowing system's move.
     void armSystemMove() { armed_ = FrameHit::Caption; }
-    void mouseMovedWithLeft();
+    // A motion with the left button held, the pointer at `global`: starts the armed move or
+    // resize, or follows the pointer with the program's own.
+    void mouseMovedWithLeft(QPointF global);
     // A press of the left button in the window: where a move that it starts is anchored.
     void notePress(const QMouseEvent* event);
-    void disarmSystemMove() { armed_ = FrameHit::None; }
+    // The left button is up: nothing armed, and the program's own move or resize is over.
+    void disarmSystemMove()
+    {
+        armed_ = FrameHit::None;
+        ownMove_.reset();
+    }
     bool systemMoveArmed() const { return armed_ != FrameHit::None; }
 
     // Outer position, the window manager's frame included; on X11 in the screen's own pixels.
@@ -225,6 +232,7 @@ private:
     void frameExtentsChanged();
     void afterMapped();
     void startMoveOrResize(FrameHit what);
+    void followPointer(QPointF global);
     QRect clientRect() const;
     void setFrameCursor(FrameHit hit);
     // The enabled, visible button or check box of this window with that mnemonic.
@@ -244,7 +252,15 @@ private:
     FrameHit armed_ = FrameHit::None;
     // Where the left button went down, in screen pixels (the move's anchor), and on what.
     QPoint pressRoot_;
+    QPointF pressGlobal_;
     bool nativePress_ = false;
+    // A move or resize that the program makes itself, where no window manager does it: what was
+    // pressed, and the window's place and size then.
+    struct OwnMove {
+        FrameHit what;
+        QRect start;
+    };
+    std::optional<OwnMove> ownMove_;
     bool stayOnTop_ = false;
     FrameHit pressedOn_ = FrameHit::None;
     FrameHit hover_ = FrameHit::None;

@@ -62,6 +62,33 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t id, const char* type,
     xcb_flush(c);
 }
 
+// Whether a window manager runs that moves and resizes windows on request. A window manager that
+// ended may leave its properties on the root window; its check window is then gone.
+bool windowManagerMoves(xcb_connection_t* c)
+{
+    const xcb_window_t root = rootOf(c);
+    auto windowProperty = [&](xcb_window_t on, xcb_atom_t name) -> xcb_window_t {
+        auto cookie = xcb_get_property(c, 0, on, name, XCB_ATOM_WINDOW, 0, 1);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        xcb_window_t value = XCB_WINDOW_NONE;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            value = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t wm = windowProperty(root, check);
+    if (wm == XCB_WINDOW_NONE || windowProperty(wm, check) != wm) return false;
+    auto cookie = xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply) return false;
+    const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const auto* last = first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+    const bool moves = std::find(first, last, atom(c, "_NET_WM_MOVERESIZE")) != last;
+    std::free(reply);
+    return moves;
+}
+
 constexpr std::uint32_t FromApplication = 1;  // the source indication of a normal application
 
 }  // namespace
@@ -121,21 +148,44 @@ QPoint toScreenPixels(const QWidget* w, QPointF global)
     return (origin + (global - origin) * screen->devicePixelRatio()).toPoint();
 }
 
+namespace {
+
+// Motif hints: flags, functions, decorations, input mode, status.
+constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
+constexpr std::uint32_t FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
+
+void writeMotifHints(xcb_connection_t* c, xcb_window_t id, std::uint32_t functions, std::uint32_t decorations)
+{
+    const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations, functions, decorations, 0, 0};
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
+    xcb_flush(c);
+}
+
+}  // namespace
+
 void frameFunctions(QWidget* w)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
     if (!c || !id) return;
-    // Motif hints: flags, functions, decorations, input mode, status.
-    constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
-    constexpr std::uint32_t FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
     constexpr std::uint32_t DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64;
-    const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations,
-                                    FuncMove | FuncMinimize | FuncMaximize | FuncClose,
-                                    DecorBorder | DecorTitle | DecorMenu | DecorMinimize | DecorMaximize, 0, 0};
-    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
-    xcb_flush(c);
+    writeMotifHints(c, id, FuncMove | FuncMinimize | FuncMaximize | FuncClose,
+                    DecorBorder | DecorTitle | DecorMenu | DecorMinimize | DecorMaximize);
+}
+
+void ownFrameHints(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return;
+    // A normal window, not Qt's utility: KWin unmaps the utility windows of a program that is not
+    // active, so the overlay vanished at the first click into the program beneath it. Owned and
+    // out of the taskbar (writeStateBeforeMap), it stays above its owner under every window manager.
+    const xcb_atom_t normal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &normal);
+    // No decoration of the window manager's, and nothing to maximise in its window menu.
+    writeMotifHints(c, id, FuncMove | FuncResize | FuncMinimize | FuncClose, 0);
 }
 
 std::optional<QMargins> frameExtents(QWidget* w, bool ask)
@@ -274,7 +324,7 @@ bool startMoveResize(QWidget* w, QPoint root, MoveResize direction)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t id = windowId(w);
-    if (!c || !id) return false;
+    if (!c || !id || !windowManagerMoves(c)) return false;
     // The press grabbed the pointer for this client: give it up so that the window manager can
     // take it. Anchored at the press, the window then follows the pointer exactly, and a release
     // that already happened ends the move at once.

@@ -24,6 +24,15 @@ ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
 wmctrl -i -r "$ground_id" -b add,below
 sleep 0.3
 
+# Another program beside the overlay's place (the capture program whose picture the overlay lies
+# on), started first so that the click into it is the first switch after the overlay shows.
+other_colour=200,50,50
+xmessage -title other -buttons '' -bg '#c83232' -geometry 330x420+850+150 'another program' >/dev/null 2>&1 &
+other_pid=$!
+x_pids+=($other_pid)
+wait_for xdotool search --onlyvisible --name '^other$'
+other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
+
 "$program" &
 pid=$!
 x_pids+=($pid)
@@ -41,25 +50,6 @@ state() { xprop -id "$1" _NET_WM_STATE; }
 has_state() { state "$1" | grep -q "$2" && echo yes || echo no; }
 views() { xdotool search --name '^View$' | sort | tr '\n' ' '; }
 shape_now() { [ -n "$pointer_shape" ] && "$pointer_shape"; }
-# click_client WINDOW X Y: a left click at a point of the window's client area
-click_client() {
-  local x y w h
-  read -r x y w h < <(window_geometry "$1")
-  xdotool mousemove $((x + $2)) $((y + $3)) click 1
-}
-# drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
-drag() {
-  local step
-  xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.05
-  for step in $(seq 1 10); do
-    xdotool mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10))
-    sleep 0.03
-  done
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.3
-}
 # The work area of the screen: "x y w h" (the whole screen where the window manager names none).
 work_area() {
   xprop -root _NET_WORKAREA | grep -q ' = ' || { xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print 0, 0, w, h}'; return; }
@@ -123,6 +113,47 @@ above_panel() {
     awk -v m="$main" -v v="$view" '$1 == m {mi = NR} $1 == v {vi = NR} END {print (vi > mi ? "yes" : "no")}'
 }
 check "the overlay lies above the control panel" "$(above_panel)" yes
+motif=($(xprop -id "$view" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g'))
+check "the overlay's Motif hints name its functions, maximise not among them" \
+  "$(( ${motif[0]:-0} & 1 )) $(( ${motif[1]:-0} & 16 ))" "1 0"
+
+# A click into the other program, beside the overlay and then over it: the overlay stays on the
+# screen with its lines, and the other program keeps the focus.
+active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
+click_other() {
+  local ox oy ow oh
+  read -r ox oy ow oh < <(window_geometry "$other")
+  xdotool mousemove $((ox + ow - 30)) $((oy + oh - 30)) click 1
+  wait_for sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf '0x%x' "$other")"
+  sleep 0.7
+}
+stay_on_top() {   # the check box of the control panel, clicked
+  click_client "$main" 473 109
+  sleep 0.5
+}
+line_shown() { [ "$(pixel $((cx + 152)) $((cy + 123)))" = 0,0,255 ] && echo yes || echo no; }
+for ticked in no yes; do
+  [ $ticked = yes ] && stay_on_top
+  click_other
+  check "the other program is active (Stay on top ticked: $ticked)" "$(active)" "$other"
+  check "the overlay stays shown beside the active program (ticked: $ticked)" "$(shown "$view")" shown
+  check "its lines stay on the screen (ticked: $ticked)" "$(line_shown)" yes
+  check "the overlay stays above its panel (ticked: $ticked)" "$(above_panel)" yes
+done
+xdotool windowmove "$other" $((vx + 60)) $((vy + 40))
+sleep 0.5
+click_other
+check "the overlay stays shown over the active program" "$(shown "$view")" shown
+check "its lines stay above the other program" "$(line_shown)" yes
+check "grey shows the other program beneath" "$(pixel $((cx + 290)) $((cy + 100)))" "$other_colour"
+stay_on_top
+click_other
+check "unticked, the overlay stays shown beneath the active program" "$(shown "$view")" shown
+check "unticked, the other program covers the lines" "$(pixel $((cx + 152)) $((cy + 123)))" "$other_colour"
+check "unticked, the overlay stays above its panel" "$(above_panel)" yes
+kill "$other_pid" 2>/dev/null
+wait_for sh -c "! xwininfo -id $other >/dev/null 2>&1"
+sleep 0.3
 
 # The hand pointer over a line, the arrow over the caption.
 if [ -n "$pointer_shape" ]; then
@@ -173,6 +204,7 @@ drag $((vx + vw - 2)) $((vy + vh - 2)) 20 30
 read -r vx vy vw vh < <(window_geometry "$view")
 check "the corner sizes the overlay both ways" "$vw $vh" "373 $((caption + 284))"
 check "the scene is re-centred after sizing by a corner" "$(pixel $((vx + 4 + 182)) $((vy + 4 + caption + 138)))" 0,0,255
+check_smallest_size "$view" "$main" "$caption"
 # The image is now 365 x 276 with its centre at (182, 138); its pixel (20, 20) is grey.
 
 # Click-through: lay that grey pixel over "Stay on top" and click it.

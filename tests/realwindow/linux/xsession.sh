@@ -33,6 +33,7 @@ start_wm() {
     kwin-nocomp) cmd=(env KWIN_COMPOSE=N kwin_x11) ;;
     mutter) cmd=(mutter --x11 --replace) ;;
     marco) cmd=(marco --composite) ;;
+    none) return 0 ;;   # a bare X session: nobody moves, sizes or stacks the windows
     *) echo "FAIL: unknown window manager $wm"; exit 1 ;;
   esac
   bin=${cmd[0]}
@@ -61,7 +62,7 @@ start_wm() {
 }
 
 # start_x [WxH] [WM]: a new X server on a free display with a window manager (openbox unless
-# told); sets DISPLAY.
+# told, none for no window manager); sets DISPLAY.
 start_x() {
   local size=${1:-1280x800} wm=${2:-openbox}
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
@@ -131,6 +132,79 @@ wait_pos_change() {
   for i in $(seq 100); do
     [ "$(client_pos "$1")" != "$2" ] && return 0
     sleep 0.05
+  done
+}
+
+# click_client WINDOW X Y: a left click at a point of the window's client area.
+click_client() {
+  local x y w h
+  read -r x y w h < <(window_geometry "$1")
+  xdotool mousemove $((x + $2)) $((y + $3)) click 1
+}
+
+# drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
+drag() {
+  local step
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.05
+  for step in $(seq 1 10); do
+    xdotool mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10))
+    sleep 0.03
+  done
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# half_even N: N / 2 rounded to the nearest integer, ties to the even one (the image's centre).
+half_even() { echo $(( $1 % 2 == 0 ? $1 / 2 : ($1 / 2) % 2 == 0 ? $1 / 2 : $1 / 2 + 1 )); }
+
+# check_smallest_size VIEW PANEL CAPTION: drags a corner and each edge of the overlay far past its
+# smallest size. It stops seven caption heights wide and as high as its caption and border, keeps
+# its caption and close box, which still hides it, and grows back, re-centred, when dragged out.
+check_smallest_size() {
+  local view=$1 panel=$2 caption=$3
+  local least_w=$((7 * caption)) least_h=$((caption + 8)) side=$((caption - 4))
+  local vx vy vw vh x y w h title edge from by want
+  read -r vx vy vw vh < <(window_geometry "$view")
+  drag $((vx + 1)) $((vy + 1)) $((vw + 300)) $((vh + 300))
+  read -r x y w h < <(window_geometry "$view")
+  check "the top left corner dragged far in stops at the smallest size" "$w $h" "$least_w $least_h"
+  check "the opposite corner stays where it was" "$((x + w)) $((y + h))" "$((vx + vw)) $((vy + vh))"
+  title=$(pixel $((x + w / 2)) $((y + 6)))
+  check "the smallest overlay shows its caption" "$([ "$title" != "$ground" ] && [ "$title" != 240,240,240 ] && echo yes)" yes
+  check "the smallest overlay shows its close box" \
+    "$([ "$(pixel $((x + w - 6 - side + side / 2)) $((y + 6 + side / 2)))" != "$title" ] && echo yes)" yes
+  xdotool mousemove $((x + w - 6 - side + side / 2)) $((y + 6 + side / 2)) click 1
+  wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
+  check "the close box of the smallest overlay hides it" "$(xwininfo -id "$view" | awk '/Map State/{print $3}')" IsUnMapped
+  click_client "$panel" 60 18   # "Show mask window"
+  wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
+  sleep 0.3
+  check "shown again at its smallest size" "$(window_geometry "$view")" "$x $y $w $h"
+  drag $((x + 1)) $((y + 1)) $((w - vw)) $((h - vh))
+  read -r x y w h < <(window_geometry "$view")
+  check "the corner dragged out gives place and size back" "$x $y $w $h" "$vx $vy $vw $vh"
+  check "the scene is re-centred at that size" \
+    "$(pixel $((x + 4 + $(half_even $((w - 8))))) $((y + 4 + caption + $(half_even $((h - 8 - caption))))))" 0,0,255
+  # Each edge far in, and back out by as much as it went.
+  for edge in left right top bottom; do
+    case $edge in
+      left) from="$((vx + 1)) $((vy + vh / 2))" by="$((vw + 300)) 0" want="$least_w $vh" ;;
+      right) from="$((vx + vw - 2)) $((vy + vh / 2))" by="$((-vw - 300)) 0" want="$least_w $vh" ;;
+      top) from="$((vx + vw / 2)) $((vy + 1))" by="0 $((vh + 300))" want="$vw $least_h" ;;
+      bottom) from="$((vx + vw / 2)) $((vy + vh - 2))" by="0 $((-vh - 300))" want="$vw $least_h" ;;
+    esac
+    drag $from $by
+    read -r x y w h < <(window_geometry "$view")
+    check "the $edge edge dragged far in stops at the smallest size" "$w $h" "$want"
+    case $edge in
+      left) drag $((x + 1)) $((y + h / 2)) $((w - vw)) 0 ;;
+      right) drag $((x + w - 2)) $((y + h / 2)) $((vw - w)) 0 ;;
+      top) drag $((x + w / 2)) $((y + 1)) 0 $((h - vh)) ;;
+      bottom) drag $((x + w / 2)) $((y + h - 2)) 0 $((vh - h)) ;;
+    esac
+    check "the overlay grows back after the $edge edge" "$(window_geometry "$view")" "$vx $vy $vw $vh"
   done
 }
 
