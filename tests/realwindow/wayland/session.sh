@@ -90,9 +90,16 @@ send() {
   exit 1
 }
 
-# Real pointer actions, through the compositor.
+# Real pointer actions, through the compositor; click_client and drag replace xsession.sh's
+# XTEST ones.
 move_to() { send move "$1" "$2"; sleep 0.05; }
 click_at() { move_to "$1" "$2"; send down; sleep 0.05; send up; sleep 0.2; }
+# click_client WINDOW X Y: a left click at a point of the window's client area.
+click_client() {
+  local x y w h
+  read -r x y w h < <(window_geometry "$1")
+  click_at $((x + $2)) $((y + $3))
+}
 # drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
 drag() {
   local step
