@@ -372,6 +372,9 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
     if (x11::isFrameExtentsChange(type, message, id))
         QMetaObject::invokeMethod(this, [this] { frameExtentsChanged(); }, Qt::QueuedConnection);
+    // A tool window has no maximised or full-screen state, whatever a window manager's menu offers.
+    if (ownFrame_ && x11::isStateChange(type, message, id))
+        QMetaObject::invokeMethod(this, [this] { x11::leaveMaximised(this); }, Qt::QueuedConnection);
     // The press exactly as the X server saw it, in screen pixels: the anchor of a move it starts.
     if (x11::isLeftPress(type, message, id, pressRoot_)) nativePress_ = true;
     return QWidget::nativeEvent(type, message, result);

@@ -121,6 +121,11 @@ void ownFrameHints(QWidget* window);
 void deiconify(QWidget* window);
 // Whether a native event says that the window manager changed the frame extents of `id`.
 bool isFrameExtentsChange(const QByteArray& type, void* message, WId id);
+// Whether a native event says that the window manager changed the states of `id`.
+bool isStateChange(const QByteArray& type, void* message, WId id);
+// Asks the window manager to take the window out of the maximised and full-screen states, should
+// it have put it there (some window managers offer them whatever the window's hints say).
+void leaveMaximised(QWidget* window);
 // Whether a native event is the MapNotify of the X window `id`.
 bool isMapNotify(const QByteArray& type, void* message, WId id);
 // Whether a native event is a press of the left button in the X window `id` (a core or an input

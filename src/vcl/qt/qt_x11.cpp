@@ -263,14 +263,49 @@ void deiconify(QWidget* w)
     askWindowManager(c, id, "_NET_ACTIVE_WINDOW", {FromApplication});
 }
 
+namespace {
+
+// The atom of the property that a native event says changed on the X window `id`, or none.
+xcb_atom_t changedProperty(const QByteArray& type, void* message, WId id)
+{
+    if (type != "xcb_generic_event_t" || !message) return XCB_ATOM_NONE;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return XCB_ATOM_NONE;
+    auto* change = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+    return change->window == xcb_window_t(id) ? change->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+}  // namespace
+
 bool isFrameExtentsChange(const QByteArray& type, void* message, WId id)
 {
-    if (type != "xcb_generic_event_t" || !message) return false;
-    auto* ev = static_cast<xcb_generic_event_t*>(message);
-    if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    auto* change = reinterpret_cast<xcb_property_notify_event_t*>(ev);
     static const xcb_atom_t extents = connection() ? atom(connection(), "_NET_FRAME_EXTENTS") : 0;
-    return change->window == xcb_window_t(id) && change->atom == extents;
+    return extents && changedProperty(type, message, id) == extents;
+}
+
+bool isStateChange(const QByteArray& type, void* message, WId id)
+{
+    static const xcb_atom_t state = connection() ? atom(connection(), "_NET_WM_STATE") : 0;
+    return state && changedProperty(type, message, id) == state;
+}
+
+void leaveMaximised(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id) return;
+    auto cookie = xcb_get_property(c, 0, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply) return;
+    const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const std::vector<xcb_atom_t> states(first, first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
+    std::free(reply);
+    constexpr std::uint32_t Remove = 0;
+    for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"}) {
+        const xcb_atom_t a = atom(c, name);
+        if (std::find(states.begin(), states.end(), a) != states.end())
+            askWindowManager(c, id, "_NET_WM_STATE", {Remove, a, XCB_ATOM_NONE, FromApplication});
+    }
 }
 
 bool isMapNotify(const QByteArray& type, void* message, WId id)

@@ -24,15 +24,6 @@ ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
 wmctrl -i -r "$ground_id" -b add,below
 sleep 0.3
 
-# Another program beside the overlay's place (the capture program whose picture the overlay lies
-# on), started first so that the click into it is the first switch after the overlay shows.
-other_colour=200,50,50
-xmessage -title other -buttons '' -bg '#c83232' -geometry 330x420+850+150 'another program' >/dev/null 2>&1 &
-other_pid=$!
-x_pids+=($other_pid)
-wait_for xdotool search --onlyvisible --name '^other$'
-other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
-
 "$program" &
 pid=$!
 x_pids+=($pid)
@@ -116,15 +107,30 @@ check "the overlay lies above the control panel" "$(above_panel)" yes
 motif=($(xprop -id "$view" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g'))
 check "the overlay's Motif hints name its functions, maximise not among them" \
   "$(( ${motif[0]:-0} & 1 )) $(( ${motif[1]:-0} & 16 ))" "1 0"
+# Some window managers offer maximise and full screen whatever the hints say: the overlay keeps
+# its place and size.
+for request in maximized_vert,maximized_horz fullscreen; do
+  wmctrl -i -r "$view" -b add,$request
+  sleep 1
+  check "asked for $request, the overlay keeps its place and size" "$(window_geometry "$view")" "$vx $vy $vw $vh"
+done
 
-# A click into the other program, beside the overlay and then over it: the overlay stays on the
-# screen with its lines, and the other program keeps the focus.
-active() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | xargs printf '%d'; }
+# Another program (the capture program whose picture the overlay lies on) opens beside the
+# overlay, and a click into it, beside the overlay and then over it, is the first switch to it:
+# the overlay stays on the screen with its lines, and the other program keeps the focus.
+other_colour=200,50,50
+xmessage -title other -buttons '' -bg '#c83232' -geometry 330x420+850+150 'another program' >/dev/null 2>&1 &
+other_pid=$!
+x_pids+=($other_pid)
+wait_for xdotool search --onlyvisible --name '^other$'
+other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
+sleep 0.5
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
 click_other() {
   local ox oy ow oh
   read -r ox oy ow oh < <(window_geometry "$other")
   xdotool mousemove $((ox + ow - 30)) $((oy + oh - 30)) click 1
-  wait_for sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf '0x%x' "$other")"
+  wait_for sh -c "xdotool getactivewindow getwindowname | grep -qx other"
   sleep 0.7
 }
 stay_on_top() {   # the check box of the control panel, clicked
@@ -135,7 +141,7 @@ line_shown() { [ "$(pixel $((cx + 152)) $((cy + 123)))" = 0,0,255 ] && echo yes 
 for ticked in no yes; do
   [ $ticked = yes ] && stay_on_top
   click_other
-  check "the other program is active (Stay on top ticked: $ticked)" "$(active)" "$other"
+  check "the other program is active (Stay on top ticked: $ticked)" "$(active_name)" other
   check "the overlay stays shown beside the active program (ticked: $ticked)" "$(shown "$view")" shown
   check "its lines stay on the screen (ticked: $ticked)" "$(line_shown)" yes
   check "the overlay stays above its panel (ticked: $ticked)" "$(above_panel)" yes
