@@ -1,0 +1,116 @@
+# A headless Wayland session (GNOME Shell or KWin) with Xwayland, for the real-window scripts: each
+# with its own runtime folder, home, session bus and a private bus in place of the system bus.
+# Source it after ../linux/xsession.sh, then call start_wayland. stop_wayland (an EXIT trap) ends it
+# all.
+
+# stop_wayland: ends everything started here, and removes the X locks and sockets that a compositor
+# ended by a signal leaves behind.
+stop_wayland() {
+  local lock
+  stop_x
+  [ -n "${wayland_pid:-}" ] || return 0
+  for lock in /tmp/.X*-lock; do
+    [ -f "$lock" ] && [ "$(tr -d ' ' <"$lock")" = "$wayland_pid" ] || continue
+    lock=${lock#/tmp/.X}
+    rm -f "/tmp/.X${lock}" "/tmp/.X11-unix/X${lock%-lock}"
+  done
+}
+
+# start_wayland gnome|kwin WIDTH HEIGHT: starts the compositor and waits for its Xwayland and its
+# window manager; sets WAYLAND_DISPLAY, DISPLAY (and XAUTHORITY where needed) and the buses.
+start_wayland() {
+  local session=$1 width=$2 height=$3 cmd bus i xwayland args
+  case "$session" in
+    gnome) require_tools gnome-shell Xwayland ;;
+    kwin) require_tools kwin_wayland Xwayland ;;
+    *) echo "FAIL: unknown session $session"; exit 1 ;;
+  esac
+  x_tmp=$(mktemp -d)
+  chmod 700 "$x_tmp"
+  trap stop_wayland EXIT
+  mkdir -m 700 "$x_tmp/runtime" "$x_tmp/home"
+  export XDG_RUNTIME_DIR="$x_tmp/runtime" HOME="$x_tmp/home"
+  unset DISPLAY XAUTHORITY QT_QPA_PLATFORM
+  export WAYLAND_DISPLAY=wayland-test
+  # mutter refuses an X socket folder that is not world-writable, and would make one itself
+  # under the umask.
+  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+  # No system bus in a container: a private one stands in (both want one).
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || { echo "FAIL: no bus"; exit 1; }
+  export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 <<<"$bus")
+  x_pids+=("$(sed -n 2p <<<"$bus")")
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || { echo "FAIL: no bus"; exit 1; }
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus")
+  x_pids+=("$(sed -n 2p <<<"$bus")")
+  case "$session" in
+    gnome)
+      cmd=(gnome-shell --wayland --headless --virtual-monitor "${width}x${height}" --wayland-display "$WAYLAND_DISPLAY") ;;
+    kwin)
+      # Debian's kwin_wayland carries a file capability that a container may refuse to run; a
+      # plain copy runs.
+      cp "$(command -v kwin_wayland)" "$x_tmp/kwin_wayland"
+      cmd=(env KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$x_tmp/kwin_wayland" --virtual --xwayland
+           --no-lockscreen --width "$width" --height "$height" --socket "$WAYLAND_DISPLAY") ;;
+  esac
+  "${cmd[@]}" >"$x_tmp/compositor.log" 2>&1 &
+  wayland_pid=$!
+  x_pids+=($wayland_pid)
+  # The compositor starts Xwayland as its child, with the display and its authority file.
+  for i in $(seq 600); do
+    xwayland=$(ps -o pid=,comm= --ppid "$wayland_pid" | awk '$2 == "Xwayland" {print $1; exit}')
+    if [ -n "$xwayland" ]; then
+      args=$(tr '\0' ' ' <"/proc/$xwayland/cmdline")
+      export DISPLAY=$(awk '{print $2}' <<<"$args")
+      if grep -q -- ' -auth ' <<<"$args"; then export XAUTHORITY=$(sed 's/.* -auth \([^ ]*\).*/\1/' <<<"$args"); fi
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    fi
+    kill -0 "$wayland_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "FAIL: $session did not start with Xwayland:"; tail -n 30 "$x_tmp/compositor.log" | sed 's/^/#   /'
+    exit 1
+  fi
+  sleep 1
+}
+
+# start_input TOOL ARGS...: the program that gives input through the compositor, as a coprocess.
+start_input() {
+  coproc INPUT { "$@" 2>"$x_tmp/input.log"; }
+  x_pids+=($INPUT_PID)
+}
+
+# send COMMAND...: one command to the input program; stops the script when it fails.
+send() {
+  local reply=""
+  echo "$*" >&"${INPUT[1]}"
+  read -r -t 20 reply <&"${INPUT[0]}"
+  [ "$reply" = ok ] && return 0
+  echo "FAIL: input \"$*\": ${reply:-no answer}"; sed 's/^/#   /' "$x_tmp/input.log"
+  exit 1
+}
+
+# Real pointer actions, through the compositor; click_client and drag replace xsession.sh's
+# XTEST ones.
+move_to() { send move "$1" "$2"; sleep 0.05; }
+click_at() { move_to "$1" "$2"; send down; sleep 0.05; send up; sleep 0.2; }
+# click_client WINDOW X Y: a left click at a point of the window's client area.
+click_client() {
+  local x y w h
+  read -r x y w h < <(window_geometry "$1")
+  click_at $((x + $2)) $((y + $3))
+}
+# drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
+drag() {
+  local step
+  move_to "$1" "$2"
+  send down
+  sleep 0.1
+  for step in $(seq 1 10); do
+    move_to $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10))
+    sleep 0.03
+  done
+  sleep 0.1
+  send up
+  sleep 0.3
+}
