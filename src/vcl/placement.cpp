@@ -59,6 +59,16 @@ bool covered(const TRect& strip, const std::vector<TRect>& areas)
     return true;
 }
 
+// Whether one area holds a piece of the strip over its full height and at least `grip` wide.
+bool grippable(const TRect& strip, int grip, const std::vector<TRect>& areas)
+{
+    for (const TRect& a : areas) {
+        if (isEmpty(a) || a.Top > strip.Top || a.Bottom < strip.Bottom) continue;
+        if (std::min(a.Right, strip.Right) - std::max(a.Left, strip.Left) >= grip) return true;
+    }
+    return false;
+}
+
 // The nearest place to `at` for a span of `length` inside [low, high): its low end inside when it
 // is longer.
 int clampedInto(int at, int length, int low, int high)
@@ -73,7 +83,8 @@ std::optional<TPoint> BackOnScreen(TPoint outerTopLeft, int outerWidth, int capt
 {
     const int height = std::max(captionHeight, 1);
     const TRect caption{outerTopLeft.X, outerTopLeft.Y, outerTopLeft.X + outerWidth, outerTopLeft.Y + height};
-    if (covered(caption, workAreas)) return std::nullopt;
+    const int grip = std::min(outerWidth, CaptionGrip * height);
+    if (covered(caption, workAreas) || grippable(caption, grip, workAreas)) return std::nullopt;
     std::optional<TPoint> best;
     std::int64_t bestDistance = 0;
     for (const TRect& area : workAreas) {

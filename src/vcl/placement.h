@@ -36,10 +36,13 @@ struct FormShowing {
 // caption bar out of reach brings it back (BackOnScreen).
 std::optional<TPoint> PlaceOnShowing(const FormShowing& form);
 
-// A window whose caption bar is not wholly on the work areas (the screen less the desktop's
-// panels, on any monitor) could not be dragged back: the shortest move that puts the caption bar
-// wholly inside one work area, or nothing when the bar is reachable where it is. A window wider
-// than a work area keeps its left end in it; a window without a caption its top row.
+// A person can drag a window back by its caption bar while enough of the bar lies on the work
+// areas (the screen less the desktop's panels, on any monitor): the whole bar, or a piece of it
+// as tall as the bar and CaptionGrip caption heights wide inside one work area. A window partly
+// outside but reachable so stays where the person put it. Otherwise the shortest move that puts
+// the caption bar wholly inside one work area; nothing when the bar is reachable where it is. A
+// window wider than a work area keeps its left end in it; a window without a caption its top row.
+inline constexpr int CaptionGrip = 3;
 std::optional<TPoint> BackOnScreen(TPoint outerTopLeft, int outerWidth, int captionHeight,
                                    const std::vector<TRect>& workAreas);
 

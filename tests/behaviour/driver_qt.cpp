@@ -190,8 +190,10 @@ public:
     {
         // At the screen window, as the window manager's sizing does; the window's own caption
         // and border, if any, come on top of the client size.
+        // Like a window manager, it keeps to the window's smallest size.
         vcl::qt::FormWidget* w = formWidget(form);
-        w->windowHandle()->resize(QSize(width, height) + (w->size() - w->clientArea()->size()));
+        QWindow* window = w->windowHandle();
+        window->resize((QSize(width, height) + (w->size() - w->clientArea()->size())).expandedTo(window->minimumSize()));
         settle();
     }
 

@@ -446,7 +446,7 @@ private:
             m_.left = FrmView->Left();
             m_.top = FrmView->Top();
         } else if (mapped) {
-            acceptBroughtOnScreen();
+            acceptBroughtOnScreen(true);
         }
     }
 
@@ -481,11 +481,17 @@ private:
     // (openbox does under Wine): accepted only in a direction in which the window lies off the
     // screen, only towards the screen and no further than its edge. Everywhere else the place
     // must be exact.
-    void acceptBroughtOnScreen()
+    // `showing`: the overlay was just mapped again, when the program itself brings a caption bar
+    // out of reach back onto the screen, from past any edge.
+    void acceptBroughtOnScreen(bool showing = false)
     {
         if (!m_.shown) return;
         waitForPlace();
-        auto towardsEdge = [](int got, int want) { return got == want || (want < 0 && got > want && got <= 0); };
+        // Back towards the screen: from past its left or top edge up to that edge (openbox does
+        // that too), or on a showing from past its right or bottom edge, not past the left or top.
+        auto towardsEdge = [showing](int got, int want) {
+            return got == want || (want < 0 && got > want && got <= 0) || (showing && want > 0 && got < want && got >= 0);
+        };
         const int x = FrmView->Left(), y = FrmView->Top();
         if (towardsEdge(x, m_.left) && towardsEdge(y, m_.top)) {
             m_.left = x;

@@ -119,6 +119,8 @@ void writeStateBeforeMap(QWidget* w, bool skipTaskbar, bool above)
     if (skipTaskbar) {
         setState("_NET_WM_STATE_SKIP_TASKBAR", true);
         setState("_NET_WM_STATE_SKIP_PAGER", true);
+        // KWin lists a normal window in its task switcher (Alt+Tab) unless told otherwise.
+        setState("_KDE_NET_WM_STATE_SKIP_SWITCHER", true);
     }
     setState("_NET_WM_STATE_ABOVE", above);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),

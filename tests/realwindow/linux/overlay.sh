@@ -99,6 +99,8 @@ check "the overlay is owned by the control panel" \
   "$(xprop -id "$view" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' | xargs printf '%d')" "$main"
 check "the overlay skips the taskbar" "$(has_state "$view" _NET_WM_STATE_SKIP_TASKBAR)" yes
 check "the control panel has a taskbar entry" "$(has_state "$main" _NET_WM_STATE_SKIP_TASKBAR)" no
+# KWin keeps only the states it knows: there the overlay is out of the task switcher too.
+case "$wm" in kwin*) check "the overlay skips KWin's task switcher" "$(has_state "$view" _KDE_NET_WM_STATE_SKIP_SWITCHER)" yes ;; esac
 above_panel() {
   xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' |
     awk -v m="$main" -v v="$view" '$1 == m {mi = NR} $1 == v {vi = NR} END {print (vi > mi ? "yes" : "no")}'

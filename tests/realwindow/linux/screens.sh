@@ -53,14 +53,18 @@ caption_bar() {
     echo "$x" "$y" "$w" $((h - 246 - 4))
   fi
 }
-# reachable ID MONITOR_RIGHT: whether the caption bar lies wholly in the work area, left of
-# MONITOR_RIGHT (the right edge of the monitor it must be on).
+# reachable ID MONITOR_RIGHT: whether a person can drag the window by its caption bar: the bar's
+# full height lies in the work area, and so does the whole bar or a piece of it three bar heights
+# wide, left of MONITOR_RIGHT (the right edge of the monitor it must be on).
 reachable() {
-  local x y w h ax ay aw ah
+  local x y w h ax ay aw ah left right grip
   read -r x y w h < <(caption_bar "$1")
   read -r ax ay aw ah < <(work_area)
-  if [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + w)) -le "$2" ] && [ $((x + w)) -le $((ax + aw)) ] &&
-    [ $((y + h)) -le $((ay + ah)) ]; then
+  left=$((x > ax ? x : ax))
+  right=$((ax + aw < $2 ? ax + aw : $2))
+  right=$((x + w < right ? x + w : right))
+  grip=$((3 * h < w ? 3 * h : w))
+  if [ "$y" -ge "$ay" ] && [ $((y + h)) -le $((ay + ah)) ] && [ $((right - left)) -ge "$grip" ]; then
     echo yes
   else
     echo "no: caption bar $x,$y ${w}x$h, work area $ax,$ay ${aw}x$ah"
@@ -104,6 +108,14 @@ wmctrl -i -c "$view"
 wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
 show_mask
 check "shown again with the caption bar within reach: the overlay stays where it was" "$(window_geometry "$view")" "$before"
+# Within reach, a third of the caption bar past the right edge: shown again at the same place.
+xdotool windowmove "$view" 590 200
+sleep 0.5
+before=$(window_geometry "$view")
+wmctrl -i -c "$view"
+wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
+show_mask
+check "shown again partly past the right edge: the overlay stays where it was" "$(window_geometry "$view")" "$before"
 
 # Two monitors side by side; the right one goes.
 xrandr -s 1600x1000
