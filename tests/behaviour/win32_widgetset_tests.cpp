@@ -220,6 +220,9 @@ TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChang
     EXPECT_EQ(placeShownAgain(), std::pair(int(wa.right) - width, int(wa.top) + 300)) << "from far out";
     moveTo(wa.left + 10, wa.bottom - 150);
     EXPECT_EQ(placeShownAgain(), std::pair(int(wa.left) + 10, int(wa.bottom) - 150)) << "within reach, the body below";
+    moveTo(wa.left - width / 3, wa.top + 200);
+    EXPECT_EQ(placeShownAgain(), std::pair(int(wa.left) - width / 3, int(wa.top) + 200))
+        << "within reach, a third past the left edge";
 
     struct Change {
         const char* what;
@@ -231,8 +234,11 @@ TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChang
         {"the work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
     };
     for (const Change& c : changes) {
-        moveTo(wa.left - 200, wa.top + 50);
-        ASSERT_EQ(place(), std::pair(int(wa.left) - 200, int(wa.top) + 50)) << c.what;
+        // Only a piece of the caption bar twice as wide as it is high left on the screen (the
+        // window manager may keep a little more of a window on the screen, but not enough).
+        moveTo(wa.left - width + 2 * barHeight, wa.top + 50);
+        ASSERT_LT(place().first + width - wa.left, 3 * barHeight) << c.what;
+        ASSERT_EQ(place().second, wa.top + 50) << c.what;
         SendMessageW(view, c.message, c.wp, c.lp);
         pump();
         EXPECT_EQ(place(), std::pair(int(wa.left), int(wa.top) + 50)) << c.what;
