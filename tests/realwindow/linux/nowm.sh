@@ -15,11 +15,7 @@ display -title ground -geometry +0+0 -size 1280x800 'xc:#3c8c5a' >/dev/null 2>&1
 x_pids+=($!)
 wait_for xdotool search --onlyvisible --name '^ground$'
 
-"$program" &
-pid=$!
-x_pids+=($pid)
-main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
+start_trevasc "$program"
 check "no window manager runs" "$(xprop -root _NET_SUPPORTING_WM_CHECK | grep -c 'window id')" 0
 xdotool windowmove "$main" 0 0
 sleep 0.3

@@ -14,22 +14,8 @@ require_x_tools
 start_x 1280x800 "$wm"
 echo "# window manager: $wm"
 
-# A solid window beneath everything: compositing window managers paint a desktop of their own,
-# so see-through pixels are compared with this window's colour.
-ground=60,140,90
-display -title ground -geometry +0+0 -size 1200x700 'xc:#3c8c5a' >/dev/null 2>&1 &
-x_pids+=($!)
-wait_for xdotool search --onlyvisible --name '^ground$'
-ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
-wmctrl -i -r "$ground_id" -b add,below
-sleep 0.3
-
-"$program" &
-pid=$!
-x_pids+=($pid)
-main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-sleep 0.5
+ground_window 1200x700
+start_trevasc "$program"
 
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
 # Whether a window is on the screen: some window managers (mutter) keep a hidden window mapped

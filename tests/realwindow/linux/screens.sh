@@ -16,12 +16,7 @@ require_tools xrandr
 x_server=xvnc start_x 1600x1000 "$wm"
 echo "# window manager: $wm"
 
-"$program" &
-pid=$!
-x_pids+=($pid)
-main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-sleep 0.5
+start_trevasc "$program"
 view=$(xdotool search --name '^View$' | head -n1)
 
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }

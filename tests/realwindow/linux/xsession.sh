@@ -235,6 +235,30 @@ press_alt_e() {
   done
 }
 
+# start_trevasc PROGRAM [SECONDS]: starts the program and waits until its control panel shows;
+# sets $pid and $main (the panel's X window). The script fails when the panel does not appear.
+start_trevasc() {
+  "$1" &
+  pid=$!
+  x_pids+=($pid)
+  main=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
+  [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
+  sleep 0.5
+}
+
+# ground_window WxH: a solid window at the top left beneath everything, kept below: compositing
+# window managers paint a desktop of their own, so see-through pixels are compared with this
+# window's colour, $ground. Sets $ground_id.
+ground=60,140,90
+ground_window() {
+  display -title ground -geometry +0+0 -size "$1" 'xc:#3c8c5a' >/dev/null 2>&1 &
+  x_pids+=($!)
+  wait_for xdotool search --onlyvisible --name '^ground$'
+  ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
+  wmctrl -i -r "$ground_id" -b add,below
+  sleep 0.3
+}
+
 source "$(dirname "${BASH_SOURCE[0]}")/../../report.sh"
 
 # What the screen showed at the first failure of a check.

@@ -34,20 +34,8 @@ pixel() {
 shot() { if [ $composed = yes ]; then send shot "$1"; else import -window root "$1"; fi; }
 
 # A solid window beneath everything, so that see-through pixels show its colour.
-ground=60,140,90
-display -title ground -geometry +0+0 -size 1280x1024 'xc:#3c8c5a' >/dev/null 2>&1 &
-x_pids+=($!)
-wait_for xdotool search --onlyvisible --name '^ground$'
-ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
-wmctrl -i -r "$ground_id" -b add,below
-sleep 0.3
-
-"$program" &
-pid=$!
-x_pids+=($pid)
-main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-sleep 0.5
+ground_window ${width}x$height
+start_trevasc "$program" 15
 
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
 state() { xprop -id "$1" _NET_WM_STATE; }

@@ -9,6 +9,7 @@ wine=${1:?usage: colours.sh WINE Trevasc.exe}
 program=${2:?usage: colours.sh WINE Trevasc.exe}
 
 source "$(dirname "$0")/../../report.sh"
+source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/../contrast.sh"
 require_tools xdotool xwininfo import convert Xvfb openbox
 
@@ -40,28 +41,12 @@ for entry in "ButtonFace:$face" "Menu:$face" "WindowText:$text" "ButtonText:$tex
 done
 wineserver -w
 
-fifo=$work/displayfd
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-pids+=($!)
-read -r display <"$fifo"
-export DISPLAY=":$display"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_display
 screen=$work/screen.png
 
-geometry() {  # client area on the screen: X Y W H
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
-}
 click_at() { xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.05 mouseup 1; sleep 0.6; }
 
-"$wine" "$program" >/dev/null 2>&1 &
-pids+=($!)
-main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-sleep 0.5
+start_program 30
 read -r mx my _ _ < <(geometry "$main")
 click_at $((mx + 60)) $((my + 18))  # Show mask window
 # The overlay out of the panel's way.

@@ -8,6 +8,7 @@ program=${2:?usage: overlay.sh WINE Trevasc.exe}
 convert=$(command -v convert-im6.q16 || command -v convert)
 
 source "$(dirname "$0")/../../report.sh"
+source "$(dirname "$0")/display.sh"
 
 pids=()
 cleanup() {
@@ -18,28 +19,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Private display with a black root, and openbox.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br 3>"$fifo" >/dev/null 2>&1 &
-pids+=($!)
-read -r display <"$fifo"
-rm -f "$fifo"
-export DISPLAY=":$display"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_display -br
 ground="0,0,0"
-
-"$wine" "$program" >/dev/null 2>&1 &
-program_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-sleep 0.5
-
-geometry() {  # client area on the screen: X Y W H
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
-}
+start_program
 # The overlay's X window carries the frame that Wine draws itself (a layered tool window): its
 # client area is 305 x 246 at the bottom centre of it, the caption above.
 view_client() {

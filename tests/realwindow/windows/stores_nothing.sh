@@ -11,6 +11,7 @@ set -u
 wine=${1:?usage: stores_nothing.sh WINE Trevasc.exe}
 program=${2:?usage: stores_nothing.sh WINE Trevasc.exe}
 source "$(dirname "$0")/../../report.sh"
+source "$(dirname "$0")/display.sh"
 require_tools xdotool xwininfo import Xvfb openbox
 
 tmp=$(mktemp -d)
@@ -38,15 +39,7 @@ snapshot() {
   (cd "$WINEPREFIX/drive_c/users" && find . -type f -exec md5sum {} + | sort -k2; find . | sort) >"$tmp/$1.files"
 }
 
-fifo=$tmp/displayfd
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-pids+=($!)
-read -r display <"$fifo"
-export DISPLAY=":$display"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_display
 
 # What Wine rewrites at every start: a program of its own, started and ended.
 "$wine" cmd /c exit >/dev/null 2>&1
@@ -60,16 +53,8 @@ diff "$tmp/before-raw.reg" "$WINEPREFIX/user.reg" | grep '^>' | sed 's/^>/#  /'
 snapshot wine
 check "a start of Wine alone changes nothing else" "$(diff "$tmp/before.reg" "$tmp/wine.reg"; diff "$tmp/before.files" "$tmp/wine.files")" ""
 
-"$wine" "$program" >/dev/null 2>&1 &
-program_pid=$!
-main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-sleep 0.5
+start_program 30
 
-geometry() {  # client area on the screen: X Y W H
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
-}
 click_panel() {  # click_panel X Y: a click at a point of the control panel's client area
   local x y w h
   read -r x y w h < <(geometry "$main")

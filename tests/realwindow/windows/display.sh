@@ -1,0 +1,34 @@
+# Shared by the Windows real-window scripts: a private X server with openbox, the program started
+# under Wine, and where a window is. Source it after report.sh; the scripts set $wine, $program
+# and a $pids list that their EXIT trap ends.
+
+# start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox; sets DISPLAY.
+start_display() {
+  local fifo display
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 &
+  pids+=($!)
+  read -r display <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.5
+}
+
+# start_program [SECONDS]: starts the program under Wine and waits until its control panel shows;
+# sets $program_pid and $main (the panel's X window). The script fails when it does not appear.
+start_program() {
+  "$wine" "$program" >/dev/null 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+  main=$(timeout "${1:-20}" xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
+  [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
+  sleep 0.5
+}
+
+geometry() {  # client area on the screen: X Y W H
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
+}
