@@ -169,13 +169,7 @@ click_client "$main" 171 123   # "Down"
 wait_pos_change "$view" "$before"
 check "Down moves the overlay one pixel" "$(client_pos "$view")" "$((bx + 1)) $((by + 1))"
 
-# Drags by a line (line 2, right of the centre) and by the caption follow the pointer exactly.
-read -r vx vy vw vh < <(window_geometry "$view")
-drag $((vx + 4 + 250)) $((vy + 4 + caption + 123)) 50 40
-check "dragging a line moves the overlay with the pointer" "$(client_pos "$view")" "$((vx + 50)) $((vy + 40))"
-read -r vx vy vw vh < <(window_geometry "$view")
-drag $((vx + 40)) $((vy + 4 + caption / 2)) -60 30
-check "dragging the caption moves the overlay with the pointer" "$(client_pos "$view")" "$((vx - 60)) $((vy + 30))"
+check_drags "$view" "$caption"
 # A short click on a line or the caption leaves no move behind: the pointer then moves alone.
 read -r vx vy vw vh < <(window_geometry "$view")
 for at in "$((vx + 4 + 250)) $((vy + 4 + caption + 123))" "$((vx + 40)) $((vy + 4 + caption / 2))"; do

@@ -259,6 +259,19 @@ ground_window() {
   sleep 0.3
 }
 
+# check_drags VIEW CAPTION: drags by a line (line 2, right of the centre) and by the caption
+# follow the pointer exactly. CAPTION is the overlay's caption height; the drags are the
+# session's own (xdotool here, the compositor's input on Wayland).
+check_drags() {
+  local vx vy vw vh
+  read -r vx vy vw vh < <(window_geometry "$1")
+  drag $((vx + 4 + 250)) $((vy + 4 + $2 + 123)) 50 40
+  check "dragging a line moves the overlay with the pointer" "$(client_pos "$1")" "$((vx + 50)) $((vy + 40))"
+  read -r vx vy vw vh < <(window_geometry "$1")
+  drag $((vx + 40)) $((vy + 4 + $2 / 2)) -60 30
+  check "dragging the caption moves the overlay with the pointer" "$(client_pos "$1")" "$((vx - 60)) $((vy + 30))"
+}
+
 source "$(dirname "${BASH_SOURCE[0]}")/../../report.sh"
 
 # What the screen showed at the first failure of a check.

@@ -105,13 +105,7 @@ click_client "$main" 171 123   # "Down"
 wait_pos_change "$view" "$before"
 check "Down moves the overlay one pixel" "$(client_pos "$view")" "$((vx + 1)) $((vy + 1))"
 
-# Drags by a line and by the caption follow the pointer exactly.
-read -r vx vy vw vh < <(window_geometry "$view")
-drag $((vx + 4 + 250)) $((vy + 4 + caption + 123)) 50 40
-check "dragging a line moves the overlay with the pointer" "$(client_pos "$view")" "$((vx + 50)) $((vy + 40))"
-read -r vx vy vw vh < <(window_geometry "$view")
-drag $((vx + 40)) $((vy + 4 + caption / 2)) -60 30
-check "dragging the caption moves the overlay with the pointer" "$(client_pos "$view")" "$((vx - 60)) $((vy + 30))"
+check_drags "$view" "$caption"
 check "the overlay is still shown after the drags" "$(shown "$view")" shown
 
 # Click-through: lay a grey pixel of the overlay (the image's (24, 24)) over "Stay on top".

@@ -32,3 +32,22 @@ geometry() {  # client area on the screen: X Y W H
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
 }
+
+# end_with_alt_e: presses Alt+E on the control panel and sets $code to the program's exit code
+# ("timeout" when it goes on). On a busy machine the window manager may hand the focus over late
+# and the key goes nowhere: the panel is activated again and the key pressed again, as a person
+# would. Not in a subshell: only the script can wait for its child.
+end_with_alt_e() {
+  local attempt i
+  code=timeout
+  for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$main" 2>/dev/null
+    for i in $(seq 20); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
+    sleep 0.3
+    xdotool key alt+e
+    for i in $(seq 50); do
+      if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid"; code=$?; return; fi
+      sleep 0.1
+    done
+  done
+}

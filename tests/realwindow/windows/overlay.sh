@@ -160,20 +160,7 @@ xdotool windowactivate "$main" 2>/dev/null
 sleep 0.8
 check "restored panel brings the overlay back" "$(mapped "$view")" "IsViewable"
 
-# Alt+E ends the program with exit code 0.
-# On a busy machine the window manager may hand the focus over late and the key goes nowhere:
-# the panel is activated again and the key pressed again, as a person would.
-code=timeout
-for attempt in 1 2 3; do
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  for i in $(seq 20); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
-  sleep 0.3
-  xdotool key alt+e
-  for i in $(seq 50); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid"; code=$?; break 2; fi
-    sleep 0.1
-  done
-done
+end_with_alt_e
 check "Alt+E ends the program with exit code 0" "$code" "0"
 
 # Log-off: Windows asks every program; this one agrees and ends with exit code 0.

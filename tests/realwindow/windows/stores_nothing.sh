@@ -113,17 +113,7 @@ click_panel 474 109; click_panel 474 109
 xdotool windowactivate --sync "$view" 2>/dev/null; xdotool key alt+F4; sleep 0.3
 click_panel 60 18
 
-# Alt+E ends it (on a busy machine the focus may come late: activate and press again).
-code=timeout
-for attempt in 1 2 3; do
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  sleep 0.3
-  xdotool key alt+e
-  for i in $(seq 50); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid"; code=$?; break 2; fi
-    sleep 0.1
-  done
-done
+end_with_alt_e
 check "the program ends with exit code 0" "$code" 0
 wineserver -w
 
