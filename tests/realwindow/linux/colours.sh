@@ -2,8 +2,9 @@
 # The desktop's colour scheme on real windows (Xvfb + openbox, a private session bus): without a
 # portal the classic light panel; with a stand-in XDG desktop portal that says dark, a dark panel
 # whose every text reads; a change to light while the program runs; an older portal that answers
-# Read alone; a dark platform theme without a portal. In each, both states of the overlay's
-# caption read at 4.5:1, and the key grey and the line colours stay as they are.
+# Read alone; a dark platform theme without a portal; a portal slow to answer, whose late answer
+# still turns the panel dark. In each, both states of the overlay's caption read at 4.5:1, and the
+# key grey and the line colours stay as they are.
 # Usage: colours.sh PATH/TO/Trevasc PATH/TO/fake_portal
 set -u
 program=${1:?usage: colours.sh Trevasc fake_portal}
@@ -150,6 +151,23 @@ XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true XDG_CONFIG_H
 shot "$screen"
 check "no portal, a dark platform theme: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" 48,48,48
 stop_program
+
+# 5. A portal slow to answer (a desktop still starting): the start does not wait for the answer;
+# the panel shows in the theme's light colours and turns dark when the late answer comes.
+start_portal --delay 6000 dark
+start_program
+shot "$screen"
+check "slow portal: the panel shows light before the answer" "$(at_pixel $((px + 3)) $((py + 140)))" 240,240,240
+face=""
+for _ in $(seq 60); do
+  shot "$screen"
+  face=$(at_pixel $((px + 3)) $((py + 140)))
+  [ "$face" = 48,48,48 ] && break
+  sleep 0.25
+done
+check "slow portal: the panel turns dark when the answer comes" "$face" 48,48,48
+stop_program
+stop_portal
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"

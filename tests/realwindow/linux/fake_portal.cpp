@@ -2,15 +2,18 @@
 // appearance colour scheme and announces each change. Each line on standard input sets it:
 // "dark", "light" or "none" (no preference). Prints "ready" once it owns its name.
 // --old: a portal from before ReadOne, answering Read alone (the value wrapped once more).
-// Usage: fake_portal [--old] dark|light|none
+// --delay MS: a portal slow to answer, each reading answered MS milliseconds after it came.
+// Usage: fake_portal [--old] [--delay MS] dark|light|none
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -28,7 +31,7 @@ uint schemeValue(const std::string& name)
 
 class Settings final : public QDBusVirtualObject {
 public:
-    Settings(uint value, bool old) : value_(value), old_(old) {}
+    Settings(uint value, bool old, int delayMs) : value_(value), old_(old), delayMs_(delayMs) {}
     void set(uint value)
     {
         value_ = value;
@@ -57,13 +60,17 @@ public:
         }
         QVariant value = QVariant::fromValue(QDBusVariant(value_));
         if (method == QLatin1String("Read")) value = QVariant::fromValue(QDBusVariant(value));
-        connection.send(message.createReply(value));
+        message.setDelayedReply(true);
+        QTimer::singleShot(delayMs_, [reply = message.createReply(value), connection] {
+            QDBusConnection(connection).send(reply);
+        });
         return true;
     }
 
 private:
     uint value_;
     bool old_;
+    int delayMs_;
 };
 
 }  // namespace
@@ -73,12 +80,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bool old = false;
     int i = 1;
+    int delayMs = 0;
     if (i < argc && std::strcmp(argv[i], "--old") == 0) old = true, ++i;
+    if (i + 1 < argc && std::strcmp(argv[i], "--delay") == 0) delayMs = std::atoi(argv[i + 1]), i += 2;
     if (i >= argc) {
-        std::fprintf(stderr, "usage: fake_portal [--old] dark|light|none\n");
+        std::fprintf(stderr, "usage: fake_portal [--old] [--delay MS] dark|light|none\n");
         return 2;
     }
-    Settings settings(schemeValue(argv[i]), old);
+    Settings settings(schemeValue(argv[i]), old, delayMs);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(Path, &settings) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
