@@ -16,6 +16,7 @@ enum { kShowId = 1, kExitId = 2 };
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
 HWND gOverlay = nullptr;
+HFONT gFont = nullptr;
 
 LRESULT CALLBACK panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -53,7 +54,7 @@ LRESULT CALLBACK colourProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     SelectObject(dc, old);
     DeleteObject(light);
     DeleteObject(shadow);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont = SelectObject(dc, gFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     DrawTextW(dc, L"Color", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -98,8 +99,6 @@ void registerClass(const wchar_t* name, WNDPROC proc, HBRUSH background, bool ic
     RegisterClassExW(&wc);
 }
 
-HFONT gFont = nullptr;
-
 HWND child(HWND panel, const wchar_t* cls, const wchar_t* text, DWORD style, int left, int top, int width,
            int height, bool enabled = true, int id = 0)
 {
@@ -112,14 +111,16 @@ HWND child(HWND panel, const wchar_t* cls, const wchar_t* text, DWORD style, int
 
 void scrollBar(HWND panel, int top)
 {
-    HWND bar = child(panel, L"SCROLLBAR", L"", SBS_HORZ, 96, top, 520, 14, false);
+    HWND bar = child(panel, L"SCROLLBAR", L"", SBS_HORZ, 96, top, 520, 14);
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS | SIF_PAGE, 0, 3600, 0, 0, 0};
     SetScrollInfo(bar, SB_CTL, &si, FALSE);
+    EnableWindow(bar, FALSE);
 }
 
 void comboBox(HWND panel, int left, int width, int count, const wchar_t* const* items)
 {
     HWND box = child(panel, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL, left, 8, width, 22 * (count + 1), false);
+    SendMessageW(box, CB_SETITEMHEIGHT, WPARAM(-1), 16);  // a field 22 pixels high
     for (int i = 0; i < count; ++i) SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
 }
 
@@ -157,7 +158,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     child(panel, L"STATIC", L"Line 2 :", label, 9, 63, 35, 13);
     child(panel, L"STATIC", L"Lines thickness (pixel) :", label, 119, 12, 111, 13);
     child(panel, L"STATIC", L"Middle line color (focus line) :", label, 261, 104, 138, 13);
-    child(panel, L"STATIC", L"Move window 1 pixel :", SS_LEFT, 8, 102, 68, 26);
+    child(panel, L"STATIC", L"Move window 1 pixel :", SS_LEFT, 8, 102, 68, 39);
     scrollBar(panel, 40);
     child(panel, L"BUTTON", L"Show mask window", BS_PUSHBUTTON | WS_TABSTOP, 8, 8, 105, 21, true, kShowId);
     child(panel, L"BUTTON", L"&Fermer", BS_PUSHBUTTON | WS_TABSTOP, 1033, 62, 75, 25);
@@ -193,6 +194,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     SetLayeredWindowAttributes(gOverlay, RGB(128, 128, 128), 0, LWA_COLORKEY);
 
     ShowWindow(panel, show);
+    SetFocus(GetDlgItem(panel, kShowId));
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (IsDialogMessageW(panel, &msg)) continue;
