@@ -2,7 +2,9 @@
 // program: start it, wait until the window manager shows a window of the given title, ask it to
 // close as its close box does, and read the peak resident size that the kernel reports.
 // Usage: launch TITLE COMMAND [ARGS...]
-// Prints: "startup_ms <milliseconds> maxrss_kb <kilobytes>".
+// Prints: "startup_ms <milliseconds> maxrss_kb <kilobytes> cpu_ms <milliseconds>", the last the
+// processor time (user and system) of the whole run, start to close: steadier than the wall clock
+// on a busy machine.
 #include <xcb/xcb.h>
 
 #include <sys/resource.h>
@@ -133,6 +135,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "launch: no window titled \"%s\" was shown\n", title.c_str());
         return 1;
     }
-    std::printf("startup_ms %.1f maxrss_kb %ld\n", startupMs, usage.ru_maxrss);
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("startup_ms %.1f maxrss_kb %ld cpu_ms %.1f\n", startupMs, usage.ru_maxrss, cpuMs);
     return 0;
 }
