@@ -165,6 +165,25 @@ void Win32Widgetset::initialize(int&, char**)
     LoadFpuControlWord();
 }
 
+namespace {
+
+// The colour dialog's library is loaded when the dialog first opens: linked, it loaded at every
+// start with the libraries it needs in turn (under Wine 7 MB more resident at start).
+using ChooseColorFunction = BOOL(WINAPI*)(LPCHOOSECOLORW);
+ChooseColorFunction chooseColorFunction()
+{
+    static const ChooseColorFunction function = [] {
+        HMODULE library = LoadLibraryW(L"comdlg32.dll");
+        // Through the generic function type, which the compiler accepts from and to any other.
+        return library ? reinterpret_cast<ChooseColorFunction>(
+                             reinterpret_cast<void (*)()>(GetProcAddress(library, "ChooseColorW")))
+                       : nullptr;
+    }();
+    return function;
+}
+
+}  // namespace
+
 bool Win32Widgetset::executeColorDialog(NativeForm* owner, TColor& color, std::array<TColor, 16>& customColors)
 {
     COLORREF custom[16];
@@ -175,10 +194,12 @@ bool Win32Widgetset::executeColorDialog(NativeForm* owner, TColor& color, std::a
     cc.rgbResult = colorRef(color);
     cc.lpCustColors = custom;
     cc.Flags = CC_RGBINIT;
+    const ChooseColorFunction chooseColor = chooseColorFunction();
+    if (!chooseColor) return false;
     BOOL accepted;
     {
         OtherFormsDisabled modal(cc.hwndOwner);
-        accepted = ChooseColorW(&cc);
+        accepted = chooseColor(&cc);
     }
     LoadFpuControlWord();
     if (!accepted) return false;
