@@ -152,7 +152,7 @@ shot "$screen"
 check "no portal, a dark platform theme: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" 48,48,48
 stop_program
 
-# 5. A portal slow to answer (a desktop still starting): the start does not wait for the answer;
+# 5. A portal slow to answer (a desktop still starting): the start does not wait for the late answer;
 # the panel shows in the theme's light colours and turns dark when the late answer comes.
 start_portal --delay 6000 dark
 start_program
