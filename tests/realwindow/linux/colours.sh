@@ -152,8 +152,8 @@ shot "$screen"
 check "no portal, a dark platform theme: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" 48,48,48
 stop_program
 
-# 5. A portal slow to answer (a desktop still starting): the start does not wait for the late answer;
-# the panel shows in the theme's light colours and turns dark when the late answer comes.
+# 5. A portal slow to answer (a desktop still starting): the start does not wait for its late
+# answer; the panel shows in the theme's light colours and turns dark when that answer comes.
 start_portal --delay 6000 dark
 start_program
 shot "$screen"
