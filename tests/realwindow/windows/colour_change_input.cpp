@@ -1,14 +1,10 @@
-// Trevasc as Trevasc.cpp starts it, with a way in for the test script: each line on standard
+// Linked into the program beside Trevasc.cpp, a way in for the test script: each line on standard
 // input ("NAME=R,G,B ...") sets those system colours as a person picking another colour scheme
 // does, and the program answers on standard output with the colours it replaced, in the same form.
 // WMQUIRK(wine): Wine 8 keeps the system colours in each process once read: when another program
 // sets them, a running program gets WM_SYSCOLORCHANGE but GetSysColor (and the system's controls)
 // still give the old ones. So the colours are set from inside the program's own process; on
 // Windows they are one for the session, and the messages that follow are the same.
-#include "forms/Unit1.h"
-#include "forms/Unit2.h"
-#include "vcl/application.h"
-
 #include <windows.h>
 
 #include <cstdio>
@@ -80,27 +76,16 @@ DWORD WINAPI readLines(void* receiver)
     return 0;
 }
 
-void program()
-{
-    using vcl::Application;
-    Application->Initialize();
-    Application->SetMainFormOnTaskBar(true);
-    Application->CreateForm(Frmmain);
-    Application->CreateForm(FrmView);
-
+// Made before main: a message-only window of the program's thread, which the reader's lines reach
+// through the program's own message loop.
+const bool kListening = [] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = receiverProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"TrevascColourChange";
     RegisterClassW(&wc);
     HWND receiver = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    CloseHandle(CreateThread(nullptr, 0, readLines, receiver, 0, nullptr));
-    Application->Run();
-}
+    return receiver && CloseHandle(CreateThread(nullptr, 0, readLines, receiver, 0, nullptr));
+}();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    return vcl::StartProgram(argc, argv, program);
-}
