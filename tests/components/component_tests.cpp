@@ -210,6 +210,45 @@ TEST_F(Program, ABitmapThatCannotBeMadeIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(bitmap.Canvas().Pixel(0, 0), clGray);
 }
 
+// The null widgetset keeps the rules that every widgetset keeps: where a form goes as it is shown,
+// and the pixels of a bitmap that changes size.
+TEST_F(Program, NullFormsArePlacedAsEveryWidgetsetPlacesThem)
+{
+    createForms();
+    null::NullForm& view = null::nativeOf(*FrmView);
+    null::nativeOf(*Frmmain->Button1).click();
+    // 313 x 272 outside, centred in the 1280 x 1024 screen.
+    EXPECT_EQ((TPoint{view.left, view.top}), (TPoint{483, 376}));
+
+    struct Case {
+        const char* what;
+        TPoint movedTo, shownAt;
+    };
+    for (const Case& c : {Case{"a place within reach is kept", {10, 20}, {10, 20}},
+                          Case{"a caption bar below the screen comes back", {500, 1100}, {500, 1002}},
+                          Case{"a caption bar left of the screen comes back", {-400, 30}, {0, 30}}}) {
+        view.closeBox();
+        view.setOuterPos(c.movedTo.X, c.movedTo.Y);
+        null::nativeOf(*Frmmain->Button1).click();
+        EXPECT_EQ((TPoint{view.left, view.top}), c.shownAt) << c.what;
+    }
+}
+
+TEST_F(Program, NullBitmapsKeepThePixelsInsideBothSizes)
+{
+    std::unique_ptr<NativeBitmap> bitmap = ws->createBitmap(4, 3);
+    bitmap->fillRect(TRect{0, 0, 4, 3}, clRed);
+    bitmap->fillRect(TRect{3, 1, 4, 2}, clBlue);
+    bitmap->setSize(6, 2);
+    struct Case {
+        int x, y;
+        TColor expected;
+    };
+    for (const Case& c : {Case{0, 0, clRed}, Case{3, 1, clBlue}, Case{4, 0, clWhite}, Case{5, 1, clWhite}})
+        EXPECT_EQ(bitmap->pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+    EXPECT_EQ(bitmap->height(), 2);
+}
+
 TEST_F(Program, ClosingTheMainFormEndsTheRunAndTheOverlayOnlyHides)
 {
     createForms();

@@ -1,7 +1,10 @@
 #include "vcl/null/null_widgetset.h"
 
+#include "vcl/placement.h"
+
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace vcl::null {
@@ -16,8 +19,14 @@ public:
     void setSize(int width, int height) override
     {
         if (widgetset_.allocationFails()) throw EOutOfResources("Out of system resources");
-        width_ = std::max(width, 0), height_ = std::max(height, 0);
-        pixels_.assign(std::size_t(width_) * std::size_t(height_), clWhite);
+        width = std::max(width, 0), height = std::max(height, 0);
+        // New pixels are white; those inside both sizes are kept.
+        std::vector<TColor> resized(std::size_t(width) * std::size_t(height), clWhite);
+        for (int y = 0; y < std::min(height, height_); ++y)
+            std::copy_n(pixels_.begin() + std::ptrdiff_t(y) * width_, std::min(width, width_),
+                        resized.begin() + std::ptrdiff_t(y) * width);
+        pixels_ = std::move(resized);
+        width_ = width, height_ = height;
     }
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -50,8 +59,25 @@ Null& nullNative(Component& component)
 }  // namespace
 
 NullForm::NullForm(TForm& form, const FormParams& params)
-    : clientW(params.clientWidth), clientH(params.clientHeight), form_(form)
+    : clientW(params.clientWidth), clientH(params.clientHeight), form_(form), position_(params.position)
 {
+}
+
+void NullForm::show()
+{
+    if (!shown) {
+        FormShowing showing;
+        showing.first = !everShown;
+        showing.position = position_;
+        showing.outerTopLeft = TPoint{left, top};
+        showing.outerWidth = outerWidth();
+        showing.outerHeight = outerHeight();
+        showing.activeMonitor = showing.activeWorkArea = showing.formMonitor = Screen;
+        showing.captionHeight = CaptionHeight;
+        showing.workAreas = {Screen};
+        if (const std::optional<TPoint> at = PlaceOnShowing(showing)) left = at->X, top = at->Y;
+    }
+    shown = everShown = true;
 }
 
 void NullForm::resizeClient(int width, int height)

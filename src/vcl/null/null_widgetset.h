@@ -122,13 +122,18 @@ private:
 class NullForm final : public NullControl<NativeForm> {
 public:
     NullForm(TForm& form, const FormParams& params);
-    bool shown = false, stayOnTop = false;
+    bool shown = false, everShown = false, stayOnTop = false;
     int left = 100, top = 100;
     int clientW = 0, clientH = 0;
-    // The frame that a window manager would add around the client area.
-    static constexpr int FrameWidth = 8, FrameHeight = 26;
+    // The frame that a window manager would add around the client area: a border on each side
+    // and the caption bar above.
+    static constexpr int Border = 4, CaptionHeight = 22;
+    static constexpr int FrameWidth = 2 * Border, FrameHeight = CaptionHeight + Border;
+    // The one screen, without desktop panels.
+    static constexpr TRect Screen{0, 0, 1280, 1024};
 
-    void show() override { shown = true; }
+    // Placed as every widgetset places a form that it shows (PlaceOnShowing).
+    void show() override;
     void hide() override { shown = false; }
     bool isShown() const override { return shown; }
     int outerLeft() const override { return left; }
@@ -148,6 +153,7 @@ public:
 
 private:
     TForm& form_;
+    TPosition position_;
 };
 
 // The widgetset, with the answers it gives and what it has seen.

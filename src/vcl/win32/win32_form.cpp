@@ -13,8 +13,6 @@ const wchar_t* const kFormClass = L"TrevascForm";
 
 namespace {
 
-Win32Form* gCreating = nullptr;
-
 DWORD styleFor(const FormParams& p)
 {
     if (p.borderStyle == TBorderStyle::bsSizeToolWin)
@@ -88,6 +86,14 @@ FocusKind focusKindOf(HWND focus)
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? FocusKind::PushButton : FocusKind::CheckBox;
 }
 
+// Comes while the list is being created, before it is known: every list item is one row.
+std::optional<LRESULT> measureListItem(MEASUREITEMSTRUCT& item)
+{
+    if (item.CtlType != ODT_COMBOBOX) return std::nullopt;
+    item.itemHeight = 16;
+    return TRUE;
+}
+
 }  // namespace
 
 std::unique_ptr<NativeForm> Win32Widgetset::createForm(TForm& form, const FormParams& params)
@@ -98,27 +104,22 @@ std::unique_ptr<NativeForm> Win32Widgetset::createForm(TForm& form, const FormPa
 }
 
 Win32Form::Win32Form(TForm& form, const FormParams& params)
-    : form_(form), owned_(params.owner != nullptr), position_(params.position), font_(params.font)
+    : form_(form), owned_(params.owner != nullptr), position_(params.position), font_(params.font),
+      systemBack_(params.useSystemColor), designedBack_(colorRef(params.color))
 {
-    back_ = params.useSystemColor ? GetSysColor(COLOR_BTNFACE) : colorRef(params.color);
-    if (params.useSystemColor) {
-        backBrush_ = GetSysColorBrush(COLOR_BTNFACE);
-    } else {
-        backBrush_ = CreateSolidBrush(back_);
-        ownBrush_ = true;
-    }
+    readBackColour();
 
     DWORD style = styleFor(params), ex = exStyleFor(params);
     RECT r{0, 0, params.clientWidth, params.clientHeight};
     AdjustWindowRectEx(&r, style, FALSE, ex);
     HWND owner = params.owner ? static_cast<Win32Form*>(params.owner)->hwnd() : nullptr;
 
-    gCreating = this;
-    hwnd_ = CreateWindowExW(ex, kFormClass, widen(params.caption).c_str(), style, CW_USEDEFAULT,
-                            CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, owner, nullptr,
-                            instance(), nullptr);
-    gCreating = nullptr;
-    if (!hwnd_) throw EOutOfResources("Cannot create window " + params.caption);
+    // The window procedure takes this form from the creation parameter (WM_NCCREATE).
+    if (!CreateWindowExW(ex, kFormClass, widen(params.caption).c_str(), style, CW_USEDEFAULT,
+                         CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, owner, nullptr, instance(), this)) {
+        DeleteObject(backBrush_);
+        throw EOutOfResources("Cannot create window " + params.caption);
+    }
 
     if (params.transparentColor)
         SetLayeredWindowAttributes(hwnd_, colorRef(params.transparentColorValue), 0, LWA_COLORKEY);
@@ -126,11 +127,9 @@ Win32Form::Win32Form(TForm& form, const FormParams& params)
         SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(applicationIcon(false)));
         SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(applicationIcon(true)));
     }
-    RECT wr, cr;
-    GetWindowRect(hwnd_, &wr);
-    GetClientRect(hwnd_, &cr);
-    lastOuter_ = SIZE{wr.right - wr.left, wr.bottom - wr.top};
-    lastClient_ = SIZE{cr.right, cr.bottom};
+    const WindowRects now = rects();
+    lastOuter_ = SIZE{now.outer.right - now.outer.left, now.outer.bottom - now.outer.top};
+    lastClient_ = now.client;
 }
 
 Win32Form::~Win32Form()
@@ -139,7 +138,27 @@ Win32Form::~Win32Form()
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
-    if (ownBrush_) DeleteObject(backBrush_);
+    DeleteObject(backBrush_);
+}
+
+Win32Form::WindowRects Win32Form::rects() const
+{
+    WindowRects r;
+    RECT client{};
+    GetWindowRect(hwnd_, &r.outer);
+    GetClientRect(hwnd_, &client);
+    ClientToScreen(hwnd_, &r.clientOrigin);
+    r.client = SIZE{client.right, client.bottom};
+    return r;
+}
+
+void Win32Form::readBackColour()
+{
+    back_ = systemBack_ ? GetSysColor(COLOR_BTNFACE) : designedBack_;
+    HBRUSH fresh = CreateSolidBrush(back_);
+    if (!fresh) return;  // keeps the brush it has
+    if (backBrush_) DeleteObject(backBrush_);
+    backBrush_ = fresh;
 }
 
 Win32Form* Win32Form::fromHwnd(HWND hwnd)
@@ -170,7 +189,7 @@ void Win32Form::setCursor(TCursor cursor)
 void Win32Form::placeForShowing()
 {
     FormShowing showing;
-    showing.first = !placed_;
+    showing.first = !everShown_;
     showing.position = position_;
     showing.outerTopLeft = TPoint{outerLeft(), outerTop()};
     showing.outerWidth = outerWidth();
@@ -191,10 +210,8 @@ void Win32Form::placeForShowing()
 
 int Win32Form::captionBarHeight() const
 {
-    RECT outer;
-    POINT client{0, 0};
-    if (!GetWindowRect(hwnd_, &outer) || !ClientToScreen(hwnd_, &client)) return 0;
-    return client.y - outer.top;
+    const WindowRects now = rects();
+    return now.clientOrigin.y - now.outer.top;
 }
 
 void Win32Form::keepOnScreen()
@@ -209,13 +226,13 @@ void Win32Form::keepOnScreen()
 void Win32Form::show()
 {
     int command = SW_SHOW;
-    if (!placed_ || !IsWindowVisible(hwnd_)) placeForShowing();
-    if (!placed_) {
-        placed_ = true;
+    if (!everShown_ || !IsWindowVisible(hwnd_)) placeForShowing();
+    if (!everShown_) {
+        everShown_ = true;
         if (!owned_) command = startupShowCommand();
     }
     shown_ = true;
-    // Wine drops the topmost style of a hidden owned window when it is mapped: keep it.
+    // WMQUIRK(wine): Wine drops the topmost style of a hidden owned window when it is mapped: keep it.
     const bool topmost = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST;
     if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, command);
     if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE ||
@@ -233,19 +250,8 @@ void Win32Form::hide()
     ShowWindow(hwnd_, SW_HIDE);
 }
 
-int Win32Form::outerLeft() const
-{
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    return r.left;
-}
-
-int Win32Form::outerTop() const
-{
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    return r.top;
-}
+int Win32Form::outerLeft() const { return rects().outer.left; }
+int Win32Form::outerTop() const { return rects().outer.top; }
 
 void Win32Form::setOuterPos(int left, int top)
 {
@@ -254,31 +260,18 @@ void Win32Form::setOuterPos(int left, int top)
 
 int Win32Form::outerWidth() const
 {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    return r.right - r.left;
+    const RECT outer = rects().outer;
+    return outer.right - outer.left;
 }
 
 int Win32Form::outerHeight() const
 {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    return r.bottom - r.top;
+    const RECT outer = rects().outer;
+    return outer.bottom - outer.top;
 }
 
-int Win32Form::clientWidth() const
-{
-    RECT r;
-    GetClientRect(hwnd_, &r);
-    return r.right;
-}
-
-int Win32Form::clientHeight() const
-{
-    RECT r;
-    GetClientRect(hwnd_, &r);
-    return r.bottom;
-}
+int Win32Form::clientWidth() const { return rects().client.cx; }
+int Win32Form::clientHeight() const { return rects().client.cy; }
 
 void Win32Form::setStayOnTop(bool stayOnTop)
 {
@@ -288,8 +281,8 @@ void Win32Form::setStayOnTop(bool stayOnTop)
         SetWindowPos(hwnd_, band, 0, 0, 0, 0, flags);
         return;
     }
-    // Wine restacks an owner below its owned windows and an owned window right above its
-    // owner, and then drops the band change (TOPMOST on an owner, NOTOPMOST on an owned
+    // WMQUIRK(wine): Wine restacks an owner below its owned windows and an owned window right
+    // above its owner, and then drops the band change (TOPMOST on an owner, NOTOPMOST on an owned
     // window). With both relations undone for the call it takes effect.
     std::vector<HWND> owned;
     std::pair<HWND, std::vector<HWND>*> search{hwnd_, &owned};
@@ -323,9 +316,9 @@ void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
 void Win32Form::startSystemMove()
 {
     ::ReleaseCapture();
-    // After a very short click the button is up before the handler runs. The move would then
-    // wait for a release that has passed: under Wine the window manager keeps moving the window
-    // with the pointer until the next click. Without a held button the move is over at once.
+    // WMQUIRK(wine): after a very short click the button is up before the handler runs. The move
+    // would then wait for a release that has passed: under Wine the window manager keeps moving
+    // the window with the pointer until the next click. Without a held button the move is over at once.
     if (!leftButtonHeld()) return;
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
@@ -429,10 +422,9 @@ bool Win32Form::handleKey(const MSG& msg)
 
 void Win32Form::reportSizeIfChanged()
 {
-    RECT wr, cr;
-    GetWindowRect(hwnd_, &wr);
-    GetClientRect(hwnd_, &cr);
-    SIZE outer{wr.right - wr.left, wr.bottom - wr.top}, client{cr.right, cr.bottom};
+    const WindowRects now = rects();
+    const SIZE outer{now.outer.right - now.outer.left, now.outer.bottom - now.outer.top};
+    const SIZE client = now.client;
     if (outer.cx == lastOuter_.cx && outer.cy == lastOuter_.cy && client.cx == lastClient_.cx &&
         client.cy == lastClient_.cy)
         return;
@@ -461,107 +453,133 @@ bool Win32Form::setCursorFor(HWND target, UINT hitTest)
     return false;  // the control's own class cursor: the arrow
 }
 
-LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+void Win32Form::restoreFocus()
 {
-    Win32Form* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self && gCreating) {
-        self = gCreating;
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    std::vector<bool> canTakeFocus;
+    int previous = -1;
+    for (HWND h : tabOrder_) {
+        if (h == savedFocus_) previous = int(canTakeFocus.size());
+        canTakeFocus.push_back(IsWindowEnabled(h) && IsWindowVisible(h));
     }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    return guarded([&] { return self->handle(msg, wp, lp); });
+    const int next = FocusOnActivation(previous, canTakeFocus);
+    SetFocus(next >= 0 ? tabOrder_[std::size_t(next)] : hwnd_);
 }
 
-LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp)
+void Win32Form::activated(WORD state, bool minimised)
+{
+    if (state == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && control(focus)) savedFocus_ = focus;
+    } else if (!minimised) {
+        restoreFocus();
+    }
+}
+
+void Win32Form::settingChanged(WPARAM setting, const wchar_t* area)
+{
+    // Broadcast to every top-level window: the main window reads the settings for all.
+    if (!owned_ && area && lstrcmpiW(area, L"intl") == 0) reloadNumberFormat();
+    if (setting == SPI_SETWORKAREA) keepOnScreen();
+    if (setting == SPI_SETHIGHCONTRAST) systemColoursChanged();
+}
+
+void Win32Form::systemColoursChanged()
+{
+    readBackColour();
+    // The common controls keep colours of their own: they learn of the change from their parent.
+    for (const auto& [child, c] : controls_) SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+std::optional<LRESULT> Win32Form::controlColours(HWND child, HDC dc)
+{
+    if (Win32Control* c = control(child))
+        if (LRESULT brush = c->ctlColor(dc)) return brush;
+    return std::nullopt;
+}
+
+std::optional<LRESULT> Win32Form::controlCommand(HWND child, WORD code)
+{
+    Win32Control* c = child ? control(child) : nullptr;
+    if (!c) return std::nullopt;  // a menu or accelerator command
+    c->command(code);
+    return 0;
+}
+
+std::optional<LRESULT> Win32Form::controlScroll(HWND child, WORD code)
+{
+    Win32Control* c = control(child);
+    if (!c) return std::nullopt;
+    c->hscroll(code);
+    return 0;
+}
+
+std::optional<LRESULT> Win32Form::drawControlItem(const DRAWITEMSTRUCT& item)
+{
+    Win32Control* c = control(item.hwndItem);
+    if (!c) return std::nullopt;
+    c->drawItem(item);
+    return TRUE;
+}
+
+std::optional<LRESULT> Win32Form::pointerFor(HWND target, UINT hitTest)
+{
+    if (setCursorFor(target, hitTest)) return TRUE;
+    if (target != hwnd_) return FALSE;  // a control's own class cursor
+    return std::nullopt;
+}
+
+LRESULT Win32Form::paintBackground(HDC dc)
+{
+    const SIZE size = rects().client;
+    const RECT client{0, 0, size.cx, size.cy};
+    FillRect(dc, &client, backBrush_);
+    return 1;
+}
+
+LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        auto* creating = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        creating->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
+    }
+    // Nothing comes before WM_NCCREATE but WM_GETMINMAXINFO, which the system answers.
+    auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    return guarded([&] {
+        const std::optional<LRESULT> handled = self->handle(msg, wp, lp);
+        return handled ? *handled : DefWindowProcW(hwnd, msg, wp, lp);
+    });
+}
+
+std::optional<LRESULT> Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(hwnd_, &r);
-        FillRect(reinterpret_cast<HDC>(wp), &r, backBrush_);
-        return 1;
-    }
+    case WM_ERASEBKGND: return paintBackground(reinterpret_cast<HDC>(wp));
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        if (Win32Control* c = control(reinterpret_cast<HWND>(lp)))
-            if (LRESULT brush = c->ctlColor(reinterpret_cast<HDC>(wp))) return brush;
-        break;
-    case WM_COMMAND:
-        if (lp)
-            if (Win32Control* c = control(reinterpret_cast<HWND>(lp))) {
-                c->command(HIWORD(wp));
-                return 0;
-            }
-        break;
-    case WM_HSCROLL:
-        if (Win32Control* c = control(reinterpret_cast<HWND>(lp))) {
-            c->hscroll(LOWORD(wp));
-            return 0;
-        }
-        break;
-    case WM_MEASUREITEM: {
-        // Comes while the list is being created, before it is known: every list item is one row.
-        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-        if (mi->CtlType == ODT_COMBOBOX) {
-            mi->itemHeight = 16;
-            return TRUE;
-        }
-        break;
-    }
-    case WM_DRAWITEM: {
-        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-        if (Win32Control* c = control(di->hwndItem)) {
-            c->drawItem(*di);
-            return TRUE;
-        }
-        break;
-    }
-    case WM_SETCURSOR:
-        if (setCursorFor(reinterpret_cast<HWND>(wp), LOWORD(lp))) return TRUE;
-        if (reinterpret_cast<HWND>(wp) != hwnd_) return FALSE;
-        break;
+    case WM_CTLCOLORBTN: return controlColours(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp));
+    case WM_COMMAND: return controlCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
+    case WM_HSCROLL: return controlScroll(reinterpret_cast<HWND>(lp), LOWORD(wp));
+    case WM_MEASUREITEM: return measureListItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lp));
+    case WM_DRAWITEM: return drawControlItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+    case WM_SETCURSOR: return pointerFor(reinterpret_cast<HWND>(wp), LOWORD(lp));
     case WM_SIZE:
         if (wp != SIZE_MINIMIZED) reportSizeIfChanged();
         return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus && control(focus)) savedFocus_ = focus;
-            return 0;
-        }
-        if (!HIWORD(wp)) {  // not minimised
-            std::vector<bool> canTakeFocus;
-            int previous = -1;
-            for (HWND h : tabOrder_) {
-                if (h == savedFocus_) previous = int(canTakeFocus.size());
-                canTakeFocus.push_back(IsWindowEnabled(h) && IsWindowVisible(h));
-            }
-            const int next = FocusOnActivation(previous, canTakeFocus);
-            SetFocus(next >= 0 ? tabOrder_[std::size_t(next)] : hwnd_);
-        }
-        return 0;
-    case WM_CLOSE:
-        form_.NativeCloseRequested();
-        return 0;
-    case WM_QUERYENDSESSION:
-        return TRUE;
+    case WM_ACTIVATE: activated(LOWORD(wp), HIWORD(wp) != 0); return 0;
+    case WM_CLOSE: form_.NativeCloseRequested(); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
         if (wp) endSession();
         return 0;
-    case WM_SETTINGCHANGE:
-        // Broadcast to every top-level window: the main window reads the settings for all.
-        if (!owned_ && lp && lstrcmpiW(reinterpret_cast<const wchar_t*>(lp), L"intl") == 0)
-            reloadNumberFormat();
-        if (wp == SPI_SETWORKAREA) keepOnScreen();
-        break;
-    case WM_DISPLAYCHANGE:
-        keepOnScreen();
-        break;
-    default:
-        break;
+    case WM_SETTINGCHANGE: settingChanged(wp, reinterpret_cast<const wchar_t*>(lp)); break;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED: systemColoursChanged(); break;
+    case WM_DISPLAYCHANGE: keepOnScreen(); break;
+    default: break;
     }
-    return DefWindowProcW(hwnd_, msg, wp, lp);
+    return std::nullopt;
 }
 
 }  // namespace vcl::win32

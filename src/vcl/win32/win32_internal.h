@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,11 +85,9 @@ public:
     void startSystemMove() override;
 
     HWND hwnd() const { return hwnd_; }
-    TForm& component() const { return form_; }
     const TFont& font() const { return font_; }
     COLORREF backColor() const { return back_; }
     HBRUSH backBrush() const { return backBrush_; }
-    TCursor formCursor() const { return cursor_; }
 
     void addControl(Win32Control* control, HWND hwnd);
     // Puts a new control into the window order: a label beneath everything, any other control
@@ -107,7 +106,31 @@ public:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
-    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    // The window procedure's answer to a message, or nothing for the system's default.
+    std::optional<LRESULT> handle(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT paintBackground(HDC dc);
+    std::optional<LRESULT> controlColours(HWND child, HDC dc);
+    std::optional<LRESULT> controlCommand(HWND child, WORD code);
+    std::optional<LRESULT> controlScroll(HWND child, WORD code);
+    std::optional<LRESULT> drawControlItem(const DRAWITEMSTRUCT& item);
+    std::optional<LRESULT> pointerFor(HWND target, UINT hitTest);
+    // Deactivation remembers the focused control; activation gives the focus back to it, or to
+    // the control that FocusOnActivation names.
+    void activated(WORD state, bool minimised);
+    void restoreFocus();
+    void settingChanged(WPARAM setting, const wchar_t* area);
+    // The person chose other system colours: the face and every control are painted in them.
+    void systemColoursChanged();
+    // The background: the system's button face, or the colour the form was made with.
+    void readBackColour();
+
+    // The outer rectangle on the screen, the client area's size and its top left on the screen.
+    struct WindowRects {
+        RECT outer{};
+        SIZE client{};
+        POINT clientOrigin{};
+    };
+    WindowRects rects() const;
     // Centres the window at its first showing, or takes it to the active monitor, and brings
     // its caption bar back within reach (PlaceOnShowing).
     void placeForShowing();
@@ -124,12 +147,13 @@ private:
     bool owned_ = false;
     TPosition position_ = TPosition::poDesigned;
     bool shown_ = false;
-    bool placed_ = false;
+    bool everShown_ = false;
     TCursor cursor_ = TCursor::crDefault;
     TFont font_;
+    bool systemBack_ = true;
+    COLORREF designedBack_ = 0;
     COLORREF back_ = 0;
     HBRUSH backBrush_ = nullptr;
-    bool ownBrush_ = false;
     std::vector<HWND> tabOrder_;
     HWND savedFocus_ = nullptr;
     SIZE lastOuter_{}, lastClient_{};

@@ -13,19 +13,8 @@ source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/../contrast.sh"
 require_tools xdotool xwininfo import convert Xvfb openbox
 
-work=$(mktemp -d)
 pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cp -a "$WINEPREFIX" "$work/prefix"
-export WINEPREFIX=$work/prefix
+use_prefix_copy
 face="48,48,48" text="232,232,232" window="30,30,30"
 set_colour() { "$wine" reg add 'HKCU\Control Panel\Colors' /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
 # Wine's theme would draw the controls in its own colours and write its colours over these.

@@ -51,3 +51,20 @@ end_with_alt_e() {
     done
   done
 }
+
+# use_prefix_copy: the rest of the script runs in a copy of the test prefix in a new folder $work,
+# so that what it changes stays out of the shared prefix. Its EXIT trap ends the processes in
+# $pids and the copy's wineserver, and removes the folder.
+use_prefix_copy() {
+  work=$(mktemp -d)
+  trap end_prefix_copy EXIT
+  cp -a "$WINEPREFIX" "$work/prefix"
+  export WINEPREFIX=$work/prefix
+}
+end_prefix_copy() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wineserver -k 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
