@@ -135,6 +135,7 @@ active_name() {
     "$main") echo panel ;; "$view") echo overlay ;; "$other") echo other ;; 0) echo none ;; *) echo unknown ;;
   esac
 }
+is_active() { [ "$(active_name)" = "$1" ]; }
 # measure NAME ISSUE'S-OUTCOME ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not
 # checked) and leaves the pointer where it names; then one click on the grey.
 measure() {
@@ -143,7 +144,7 @@ measure() {
   wait_for native_active
   $prepare
   if [ "$active" != any ]; then
-    wait_for sh -c "[ \"\$(active_name)\" = $active ]"
+    wait_for is_active "$active"
     [ "$active" = none ] && wait_for native_active
     check "$name: $active is active before the click" "$(active_name)" "$active"
   fi
