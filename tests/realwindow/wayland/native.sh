@@ -7,8 +7,8 @@
 # gives no composed picture here); a drag by a line moves the overlay while the native window is
 # active, and the native window gets no press from it.
 # Measured, not checked: whether a click on the overlay's grey reaches the native window beneath,
-# with each window active in turn. Today it is lost in every case under both compositors
-# (docs/wayland.md); the script prints each case as a measured fact, and says so when one changes.
+# with each window active in turn. Today it is lost in every case under KWin, and in most under
+# GNOME, varying from run to run (docs/wayland.md); each case is printed as a measured fact.
 # Usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window
 set -u
 program=${1:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
@@ -128,7 +128,6 @@ wait_for sh -c "[ \"\$(xwininfo -id $other | awk '/Absolute upper-left X/{print 
 # window active. Each case first checks that the window it names is the active one; the outcome
 # is reported as a measured fact ("reached" or "lost"), not checked.
 grey_x=$((cx + 24)) grey_y=$((cy + 24))
-facts=()
 # active_name: the X11 window that is active, by the names used here ("none": a native one).
 active_name() {
   case $(($(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*'))) in
@@ -153,7 +152,6 @@ measure() {
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
   echo "# measured: $name: $got (the issue's table: $want)"
-  facts+=("$name: $got")
 }
 click_grey() { click_at $grey_x $grey_y; }
 turn_line() { click_client "$main" 610 48; }   # line 1's arrow in the panel
@@ -175,10 +173,6 @@ measure "overlay active (its caption clicked), straight" lost overlay caption_cl
 measure "another X11 program active, straight" lost other other_up
 measure "panel active, resting on the native window first" lost panel resting
 measure "panel active, from the overlay's caption in small steps" lost panel steps
-# Every case lost today: the day one reaches, docs/wayland.md and the user guide need a new word.
-for fact in "${facts[@]}"; do
-  case "$fact" in *": lost") ;; *) echo "# NOTE: a click through the grey now reaches the native window ($fact): update docs/wayland.md" ;; esac
-done
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed under $session on Wayland with a native window"
