@@ -21,21 +21,7 @@ source "$here/session.sh"
 
 require_x_tools
 width=1280 height=1024
-start_wayland "$session" $width $height
-echo "# session: $session on Wayland, Xwayland display $DISPLAY"
-if [ "$session" = gnome ]; then
-  start_input "$input_tool" $width $height
-  send key 0xff1b   # Escape: out of the Overview that a new session starts in
-  composed=yes
-else
-  start_input "$input_tool"
-  composed=no
-fi
-screen() { send shot "$x_tmp/screen.png"; }
-pixel() {
-  convert "$x_tmp/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
-}
+start_session "$session" $width $height "$input_tool"
 shot() { [ $composed = yes ] && send shot "$1"; }
 
 # The native window: with no decoration of its own, its presses are logged in its own pixels.
