@@ -15,22 +15,7 @@ source "$here/session.sh"
 
 require_x_tools
 width=1280 height=1024
-start_wayland "$session" $width $height
-echo "# session: $session on Wayland, Xwayland display $DISPLAY"
-if [ "$session" = gnome ]; then
-  start_input "$input_tool" $width $height
-  send key 0xff1b   # Escape: out of the Overview that a new session starts in
-  composed=yes
-else
-  start_input "$input_tool"
-  composed=no
-fi
-# The composed screen (GNOME): take a picture, then read its pixels.
-screen() { send shot "$x_tmp/screen.png"; }
-pixel() {
-  convert "$x_tmp/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
-}
+start_session "$session" $width $height "$input_tool"
 shot() { if [ $composed = yes ]; then send shot "$1"; else import -window root "$1"; fi; }
 
 # A solid window beneath everything, so that see-through pixels show its colour.

@@ -1,6 +1,6 @@
 # A headless Wayland session (GNOME Shell or KWin) with Xwayland, for the real-window scripts: each
 # with its own runtime folder, home, session bus and a private bus in place of the system bus.
-# Source it after ../linux/xsession.sh, then call start_wayland. stop_wayland (an EXIT trap) ends it
+# Source it after ../linux/xsession.sh, then call start_session (or start_wayland). stop_wayland (an EXIT trap) ends it
 # all.
 
 # stop_wayland: ends everything started here, and removes the X locks and sockets that a compositor
@@ -72,6 +72,28 @@ start_wayland() {
     exit 1
   fi
   sleep 1
+}
+
+# start_session gnome|kwin WIDTH HEIGHT INPUT-TOOL: start_wayland, then the input program; sets
+# $composed to yes where the session gives pictures of its composed screen (GNOME).
+start_session() {
+  start_wayland "$1" "$2" "$3"
+  echo "# session: $1 on Wayland, Xwayland display $DISPLAY"
+  if [ "$1" = gnome ]; then
+    start_input "$4" "$2" "$3"
+    send key 0xff1b   # Escape: out of the Overview that a new session starts in
+    composed=yes
+  else
+    start_input "$4"
+    composed=no
+  fi
+}
+
+# The composed screen (GNOME): screen takes a picture, pixel X Y reads its pixels.
+screen() { send shot "$x_tmp/screen.png"; }
+pixel() {
+  convert "$x_tmp/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
 # start_input TOOL ARGS...: the program that gives input through the compositor, as a coprocess.

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The Linux program through Xwayland over a native Wayland window (the capture program's stand-in:
+# native_window, maximized, a moving picture, logging its presses) under GNOME Shell or KWin,
+# with real pointer input through the compositor.
+# Checks: a click straight on the native window reaches it; with "Stay on top" ticked the lines
+# are seen above the active native window and the grey shows its moving picture (GNOME: KWin
+# gives no composed picture here); a drag by a line moves the overlay while the native window is
+# active, and the native window gets no press from it.
+# Measured, not checked: whether a click on the overlay's grey reaches the native window beneath,
+# with each window active in turn. Today it is lost in every case under KWin, and in most under
+# GNOME, varying from run to run (docs/wayland.md); each case is printed as a measured fact.
+# Usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window
+set -u
+program=${1:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
+session=${2:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
+input_tool=${3:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
+native_tool=${4:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../linux/xsession.sh"
+source "$here/session.sh"
+
+require_x_tools
+width=1280 height=1024
+start_session "$session" $width $height "$input_tool"
+shot() { [ $composed = yes ] && send shot "$1"; }
+
+# The native window: with no decoration of its own, its presses are logged in its own pixels.
+native_log=$x_tmp/native.log
+QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 "$native_tool" >"$native_log" 2>"$x_tmp/native.err" &
+x_pids+=($!)
+wait_for grep -qx active "$native_log" ||
+  { echo "FAIL: the native window did not become active"; sed 's/^/#   /' "$x_tmp/native.err"; exit 1; }
+presses() { grep -c '^press ' "$native_log"; }
+# wait_press COUNT: waits up to 2 s for a press after the first COUNT; prints "X Y" of the first
+# new one, or "lost".
+wait_press() {
+  local i
+  for i in $(seq 40); do
+    [ "$(presses)" -gt "$1" ] && { grep '^press ' "$native_log" | sed -n "$(($1 + 1))s/^press //p"; return; }
+    sleep 0.05
+  done
+  echo lost
+}
+
+# Trevasc, started while the native window is active: the compositors then map its panel below
+# the native window, so it is brought up as a taskbar would.
+start_trevasc "$program" 15
+xdotool windowactivate "$main"
+wait_for sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf 0x%x "$main")"
+xdotool windowmove "$main" 0 0
+sleep 0.5
+click_client "$main" 473 109   # "Stay on top"
+wait_for sh -c "xprop -id $main _NET_WM_STATE | grep -q ABOVE"
+click_client "$main" 60 18     # "Show mask window"
+view=$(xdotool search --name '^View$' | head -n1)
+wait_for sh -c "xwininfo -id $view | grep -q IsViewable" || { echo "FAIL: the overlay did not show"; exit 1; }
+sleep 0.5
+read -r vx vy vw vh < <(window_geometry "$view")
+caption=$((vh - 8 - 246))
+cx=$((vx + 4)) cy=$((vy + 4 + caption))   # the image's top left on the screen
+
+# A click straight on the native window, clear of Trevasc's windows, makes it active and tells
+# where its pixels lie on the screen.
+free_x=$((width - 100)) free_y=$((height - 100))
+n=$(presses)
+click_at $free_x $free_y
+at=$(wait_press "$n")
+check "a real click straight on the native window reaches it" "$([ "$at" != lost ] && echo reached)" reached
+[ "$at" != lost ] || exit 1
+read -r lx ly <<<"$at"
+ox=$((free_x - lx)) oy=$((free_y - ly))
+native_active() { grep -v '^press ' "$native_log" | tail -n1 | grep -qx active; }
+wait_for native_active
+check "the native window is active after the click" "$(native_active && echo active)" active
+
+# The lines above the active native window, and its moving picture through the grey.
+stripes=("250,200,40" "40,60,200")
+if [ $composed = yes ]; then
+  screen
+  check "composed: the focus line is seen above the active native window" "$(pixel $((cx + 152)) $((cy + 123)))" 0,0,255
+  check "composed: line 2 is seen above the active native window" "$(pixel $((cx + 300)) $((cy + 123)))" 255,0,0
+  # The stripes scroll past the grey point: both colours show there, one after the other.
+  seen=""
+  for i in $(seq 20); do
+    colour=$(pixel $((cx + 20)) $((cy + 200)))
+    case " $seen " in *" $colour "*) ;; *) seen="$seen $colour" ;; esac
+    [ "$(tr ' ' '\n' <<<"$seen" | grep -cx -e "${stripes[0]}" -e "${stripes[1]}")" -eq 2 ] && break
+    screen
+  done
+  check "composed: the grey shows the native window's moving picture" \
+    "$(tr ' ' '\n' <<<"$seen" | grep -x -e "${stripes[0]}" -e "${stripes[1]}" | sort | tr '\n' ' ')" \
+    "$(printf '%s\n' "${stripes[@]}" | sort | tr '\n' ' ')"
+fi
+
+# A drag by a line while the native window is active moves the overlay, and the native window,
+# which lies beneath the whole overlay, gets no press from it.
+n=$(presses)
+drag $((cx + 250)) $((cy + 123)) 50 40
+check "dragging a line while the native window is active moves the overlay" "$(client_pos "$view")" \
+  "$((vx + 50)) $((vy + 40))"
+check "the drag gives the native window no press" "$(presses)" "$n"
+read -r vx vy vw vh < <(window_geometry "$view")
+cx=$((vx + 4)) cy=$((vy + 4 + caption))
+
+# Another X11 program, clear of the overlay, to be the active window in one case below.
+xmessage -title other -geometry 200x150 -buttons '' ' ' >/dev/null 2>&1 &
+x_pids+=($!)
+wait_for xdotool search --onlyvisible --name '^other$'
+other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
+xdotool windowmove "$other" $((width - 400)) 100
+wait_for sh -c "[ \"\$(xwininfo -id $other | awk '/Absolute upper-left X/{print \$4}')\" = $((width - 400)) ]"
+
+# Click-through onto the native window: one case per row, each from a fresh start with the native
+# window active. Each case first checks that the window it names is the active one; the outcome
+# is reported as a measured fact ("reached" or "lost"), not checked.
+grey_x=$((cx + 24)) grey_y=$((cy + 24))
+# active_name: the X11 window that is active, by the names used here ("none": a native one).
+active_name() {
+  case $(($(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*'))) in
+    "$main") echo panel ;; "$view") echo overlay ;; "$other") echo other ;; 0) echo none ;; *) echo unknown ;;
+  esac
+}
+is_active() { [ "$(active_name)" = "$1" ]; }
+# measure NAME ISSUE'S-OUTCOME ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not
+# checked) and leaves the pointer where it names; then one click on the grey.
+measure() {
+  local name=$1 want=$2 active=$3 prepare=$4 got n
+  click_at $free_x $free_y   # the native window active again
+  wait_for native_active
+  $prepare
+  if [ "$active" != any ]; then
+    wait_for is_active "$active"
+    [ "$active" = none ] && wait_for native_active
+    check "$name: $active is active before the click" "$(active_name)" "$active"
+  fi
+  n=$(presses)
+  click_grey
+  got=$(wait_press "$n")
+  [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
+  echo "# measured: $name: $got (the issue's table: $want)"
+}
+click_grey() { click_at $grey_x $grey_y; }
+turn_line() { click_client "$main" 610 48; }   # line 1's arrow in the panel
+panel_twice() { turn_line; click_grey; }         # the first of two clicks in a row
+caption_click() { click_at $((vx + 40)) $((vy + 4 + caption / 2)); }
+other_up() { xdotool windowactivate "$other"; }   # as a taskbar would: the native window covers it
+resting() { turn_line; move_to $((grey_x + 300)) $((grey_y + 300)); sleep 0.5; }
+steps() {
+  local step
+  turn_line
+  for step in $(seq 0 10); do
+    move_to $((vx + 40 + (grey_x - vx - 40) * step / 10)) $((vy + 4 + caption / 2 + (grey_y - vy - 4 - caption / 2) * step / 10))
+  done
+}
+measure "native window active, straight" reached none true
+measure "panel active (a line turned), straight" lost panel turn_line
+measure "panel active, the second of two clicks" lost any panel_twice
+measure "overlay active (its caption clicked), straight" lost overlay caption_click
+measure "another X11 program active, straight" lost other other_up
+measure "panel active, resting on the native window first" lost panel resting
+measure "panel active, from the overlay's caption in small steps" lost panel steps
+
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed under $session on Wayland with a native window"
+  exit 1
+fi
+echo "all checks passed under $session on Wayland with a native window (click-through onto it: measured above)"
