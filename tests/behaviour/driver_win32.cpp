@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 namespace behaviour {
@@ -359,9 +360,29 @@ public:
 
     bool switchRegionalSettings(const std::string& localeName) override
     {
-        // Wine keeps the locale that a process started with, and on Windows this would change the
-        // user's own settings: only the neutral settings the tests start from are offered.
-        return localeName == "C" && vcl::widgetset().decimalSeparator() == U'.';
+        // This changes the user's own decimal separator, for every program: only a Wine prefix made
+        // for the tests lets them change it (cmake/wine/env.sh). Anywhere else only the neutral
+        // settings the tests start from are offered.
+        if (!std::getenv("TREVASC_TEST_WINEPREFIX"))
+            return localeName == "C" && vcl::widgetset().decimalSeparator() == U'.';
+        static const struct {
+            const char* name;
+            const wchar_t* decimalSeparator;
+        } kSettings[] = {{"C", L"."}, {"de_DE.UTF-8", L","}};
+        const auto* settings = std::find_if(std::begin(kSettings), std::end(kSettings),
+                                            [&](const auto& s) { return localeName == s.name; });
+        if (settings == std::end(kSettings) ||
+            !SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, settings->decimalSeparator))
+            return false;
+        // As the system announces the change to every top-level window.
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND h, LPARAM) {
+                SendMessageW(h, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+                return TRUE;
+            },
+            0);
+        return true;
     }
 
     bool shownAt(vcl::TForm& form, int x, int y) override

@@ -32,11 +32,13 @@ TEST_F(Faults, AHugeOverlayIsReportedAndTheNextResizeDrawsCorrectly)
     driver->answerNextErrorBox();
     driver->resizeClient(*FrmView, 1000000, 1000000);
     if (FrmView->ClientWidth() < 1000000 && driver->lastErrorBoxCaption().empty()) {
-        // Windows keeps a window within its largest tracking size: the bitmap was made at the
-        // size reached, and a failure can only be injected (see the next test).
+        // Windows keeps a window within its largest tracking size: the bitmap of the size reached
+        // is made whole, and the failure of a resize's bitmap can only be injected.
         EXPECT_EQ(FrmView->Image1->Picture().Width(), FrmView->Width());
-        GTEST_SKIP() << "the windowing system kept the overlay at " << FrmView->ClientWidth() << " x "
-                     << FrmView->ClientHeight();
+        EXPECT_EQ(FrmView->Image1->Picture().Height(), FrmView->Height());
+        driver->failNextBitmapAllocation();
+        driver->answerNextErrorBox();
+        driver->resizeClient(*FrmView, FrmView->ClientWidth() - 100, FrmView->ClientHeight() - 100);
     }
     EXPECT_EQ(driver->lastErrorBoxCaption(), Application->Title());
     EXPECT_NE(driver->lastErrorBoxText().find("bitmap"), std::string::npos) << driver->lastErrorBoxText();

@@ -29,6 +29,9 @@
 #include <windows.h>
 #include <psapi.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // The soak measures whether the program's memory grows, so AddressSanitizer's own bookkeeping
@@ -125,6 +128,54 @@ constexpr int kLargest = 4096;  // the largest client size tried, in each direct
 constexpr int kLargeFirst = 3;  // resizes to the largest sizes right after the first showing
 const int kRadii[] = {50, 100, 200, 300, 400, 500, 600, 700};
 
+// Values worked out by hand, checked whenever the soak's state meets one, beside the shared
+// functions that the checks use everywhere else: a fault in those functions would otherwise be
+// expected as well as made. The ends are those around the centre (152, 123) of the overlay's
+// layout size, 305 x 246, and move with the centre.
+constexpr TPoint kKnownCentre{152, 123};
+
+struct KnownLabel {
+    int position;
+    const char* number;
+};
+const KnownLabel kKnownLabels[] = {{0, "0.0"}, {1, "0.1"}, {450, "45.0"}, {3600, "360.0"}};
+
+struct KnownCentre {
+    int width, height;
+    TPoint centre;
+};
+const KnownCentre kKnownCentres[] = {{305, 246, {152, 123}}, {307, 247, {154, 124}}, {306, 245, {153, 122}}, {0, 0, {0, 0}}};
+
+// One line: its end at its angle and the opposite end.
+struct KnownLine {
+    int position, radius;
+    TPoint end, opposite;
+};
+const KnownLine kKnownLines[] = {
+    {0, 300, {452, 123}, {-148, 123}},   {1, 300, {452, 124}, {-148, 122}},  {100, 300, {447, 175}, {-143, 71}},
+    {450, 300, {364, 335}, {-60, -89}},  {900, 50, {152, 173}, {152, 73}},   {1800, 300, {-148, 123}, {452, 123}},
+    {3500, 300, {447, 71}, {-143, 175}}, {3600, 300, {452, 123}, {-148, 123}},
+};
+
+// The middle line and the perpendicular line of two positions.
+struct KnownBisectors {
+    int position1, position2, radius;
+    TPoint middle, middleOpposite, perpendicular, perpendicularOpposite;
+};
+const KnownBisectors kKnownBisectors[] = {
+    {450, 0, 300, {429, 238}, {-125, 8}, {37, 400}, {267, -154}},
+    {100, 3500, 300, {-148, 123}, {452, 123}, {152, -177}, {152, 423}},
+    {0, 3600, 300, {-148, 123}, {452, 123}, {152, -177}, {152, 423}},
+    {0, 0, 300, {452, 123}, {-148, 123}, {152, 423}, {152, -177}},
+    {450, 450, 300, {364, 335}, {-60, -89}, {-60, 335}, {364, -89}},
+    {0, 1800, 300, {152, 423}, {152, -177}, {-148, 123}, {452, 123}},
+};
+
+// How often the soak met each kind of known value: a kind never met checked nothing.
+struct KnownMet {
+    long labels = 0, centres = 0, lines = 0, bisectors = 0;
+};
+
 // What the soak expects, kept apart from the program's own state.
 struct Model {
     bool ready = false;  // "Show mask window" was pressed
@@ -204,6 +255,7 @@ public:
         std::printf("\n");
     }
     const std::string& detail() const { return detail_; }
+    const KnownMet& knownMet() const { return met_; }
 
 private:
     const Weighted& choose()
@@ -565,6 +617,8 @@ private:
         const std::string l2 = geometry::angleLabel("Line 2 : ", pos2, U'.');
         SOAK_CHECK(Frmmain->LabelLine1->Caption() == l1, "'" << Frmmain->LabelLine1->Caption() << "' for " << pos1);
         SOAK_CHECK(Frmmain->LabelLine2->Caption() == l2, "'" << Frmmain->LabelLine2->Caption() << "' for " << pos2);
+        checkKnownLabel("Line 1 : ", pos1, Frmmain->LabelLine1->Caption());
+        checkKnownLabel("Line 2 : ", pos2, Frmmain->LabelLine2->Caption());
 
         const int rayon = Frmmain->Rayon();
         SOAK_CHECK(rayon == std::stoi(Frmmain->ComboBoxRadius->Text()) && rayon == kRadii[m_.radiusItem],
@@ -582,6 +636,11 @@ private:
                             << FrmView->ClientHeight());
         const TPoint c = Frmmain->CenterPoint();
         SOAK_CHECK(c == geometry::imageCenter(w, h), "centre " << c << " for an image of " << w << " x " << h);
+        for (const KnownCentre& k : kKnownCentres)
+            if (k.width == w && k.height == h) {
+                SOAK_CHECK(c == k.centre, "centre " << c << " for an image of " << w << " x " << h);
+                ++met_.centres;
+            }
         SOAK_CHECK(bitmap.Width() >= w && bitmap.Height() >= h,
                    "bitmap " << bitmap.Width() << " x " << bitmap.Height() << " under an image of " << w << " x " << h);
         if (m_.bitmapHasOuterSize)
@@ -597,6 +656,7 @@ private:
         if (w <= 0 || h <= 0) return;
         const geometry::TLineScene s = geometry::lineScene(pos1, Frmmain->ScrollBar1->Max(), pos2,
                                                            Frmmain->ScrollBar2->Max(), rayon, c);
+        checkKnownScene(pos1, pos2, rayon, c, s);
         const TPoint ends[] = {{s.x1, s.y1},           {s.x2, s.y2},           {s.c1, s.v1},
                                {s.c2, s.v2},           {s.midlex1, s.midley1}, {s.midlex2, s.midley2},
                                {s.midlec1, s.midlev1}, {s.midlec2, s.midlev2}};
@@ -613,12 +673,53 @@ private:
         }
     }
 
+    void checkKnownLabel(const std::string& prefix, int position, const std::string& caption)
+    {
+        for (const KnownLabel& k : kKnownLabels)
+            if (k.position == position) {
+                SOAK_CHECK(caption == prefix + k.number + "\u00b0", "'" << caption << "' for " << position);
+                ++met_.labels;
+            }
+    }
+
+    void checkKnownScene(int pos1, int pos2, int radius, TPoint c, const geometry::TLineScene& s)
+    {
+        // A known end, moved from the known centre to this picture's centre.
+        auto expectEnd = [&](const char* what, TPoint got, TPoint known) {
+            const TPoint moved{known.X - kKnownCentre.X + c.X, known.Y - kKnownCentre.Y + c.Y};
+            SOAK_CHECK(got == moved, what << " at " << got << ", expected " << moved << " for positions " << pos1
+                                          << ", " << pos2 << ", radius " << radius << ", centre " << c);
+        };
+        for (const KnownLine& k : kKnownLines) {
+            if (k.radius != radius) continue;
+            if (k.position == pos1) {
+                expectEnd("line 1's end", {s.x1, s.y1}, k.end);
+                expectEnd("line 1's opposite end", {s.x2, s.y2}, k.opposite);
+                ++met_.lines;
+            }
+            if (k.position == pos2) {
+                expectEnd("line 2's end", {s.c1, s.v1}, k.end);
+                expectEnd("line 2's opposite end", {s.c2, s.v2}, k.opposite);
+                ++met_.lines;
+            }
+        }
+        for (const KnownBisectors& k : kKnownBisectors)
+            if (k.position1 == pos1 && k.position2 == pos2 && k.radius == radius) {
+                expectEnd("the middle line's end", {s.midlex1, s.midley1}, k.middle);
+                expectEnd("the middle line's opposite end", {s.midlex2, s.midley2}, k.middleOpposite);
+                expectEnd("the perpendicular line's end", {s.midlec1, s.midlev1}, k.perpendicular);
+                expectEnd("the perpendicular line's opposite end", {s.midlec2, s.midlev2}, k.perpendicularOpposite);
+                ++met_.bisectors;
+            }
+    }
+
     behaviour::Driver& d_;
     Random rnd_;
     Model m_;
     long steps_ = 0;
     double spent_[std::size(kActs)] = {};
     long count_[std::size(kActs)] = {};
+    KnownMet met_;
     const char* lastAction_ = "start";
     std::string detail_;
 };
@@ -645,6 +746,47 @@ void watchdog(std::uint64_t seed, int seconds)
     }
 }
 
+// Whether the program's memory grows with use. Resident memory moves with the picture of the moment
+// (up to 64 MB for the largest overlay), so what is compared is its floor over a stretch of actions,
+// which always holds small pictures too: the floor of the stretch right after the warm-up against
+// the floor of the last stretch. The warm-up fills the caches that fill once (fonts, the window
+// system's own).
+constexpr long kWarmUp = 1000;
+constexpr long kStretch = 500;
+// The most the floor may grow: the bound in KiB per 100,000 measured actions, and the least
+// allowance, for page and heap granularity.
+constexpr long kGrowthPer100000KiB = 2048;
+constexpr long kLeastGrowthAllowanceKiB = 1024;
+
+class MemoryGrowth {
+public:
+    explicit MemoryGrowth(long actions) : actions_(actions) {}
+    bool measured() const { return actions_ >= kWarmUp + 2 * kStretch; }
+    void afterAction(long action)
+    {
+        if (!measured() || action <= kWarmUp) return;
+#ifdef __GLIBC__
+        // Freed memory inside the heap stays resident until it is given back.
+        malloc_trim(0);
+#endif
+        const long now = rssKiB(false);
+        if (now < 0) throw CheckFailed{"the resident memory cannot be read"};
+        if (action <= kWarmUp + kStretch) first_ = first_ < 0 ? now : std::min(first_, now);
+        if (action > actions_ - kStretch) last_ = last_ < 0 ? now : std::min(last_, now);
+    }
+    long growthKiB() const { return last_ - first_; }
+    long boundKiB() const
+    {
+        return std::max(kLeastGrowthAllowanceKiB, (actions_ - kWarmUp) * kGrowthPer100000KiB / 100000);
+    }
+    long firstFloorKiB() const { return first_; }
+    long lastFloorKiB() const { return last_; }
+
+private:
+    long actions_;
+    long first_ = -1, last_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -670,19 +812,21 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     int status = 0;
-    long peakAt1000 = -1;
+    long peakAfterWarmUp = -1;
     long peakReported = -1;
     long action = 0;
     Soak soak(*driver, seed);
+    MemoryGrowth memory(actions);
     try {
         soak.start();
         const long progressEvery = std::max(1000L, actions / 10);
         for (action = 1; action <= actions; ++action) {
             gAction = action;
             soak.step();
-            if (action == 1000) peakAt1000 = peakReported = peakRssKiB();
-            // Where the peak rises after action 1,000, by a mebibyte or more: the action that did it.
-            if (peakAt1000 >= 0) {
+            memory.afterAction(action);
+            if (action == kWarmUp) peakAfterWarmUp = peakReported = peakRssKiB();
+            // Where the peak rises after the warm-up, by a mebibyte or more: the action that did it.
+            if (peakAfterWarmUp >= 0) {
                 const long peak = peakRssKiB();
                 if (peak - peakReported >= 1024) {
                     std::printf("soak: peak RSS %.1f MiB (+%.1f) by action %ld (%s%s%s), overlay %d x %d\n",
@@ -699,6 +843,14 @@ int main(int argc, char** argv)
             }
         }
         action = actions;
+        const KnownMet& met = soak.knownMet();
+        SOAK_CHECK(met.labels > 0 && met.centres > 0 && met.lines > 0 && met.bisectors > 0,
+                   "known values met: labels " << met.labels << ", centres " << met.centres << ", lines " << met.lines
+                                               << ", middle and perpendicular lines " << met.bisectors);
+        if (memory.measured())
+            SOAK_CHECK(memory.growthKiB() <= memory.boundKiB(),
+                       "resident memory grew by " << memory.growthKiB() << " KiB from after action " << kWarmUp
+                                                  << " to the end, more than " << memory.boundKiB() << " KiB");
     } catch (const CheckFailed& f) {
         std::fprintf(stderr, "soak: FAIL seed %llu action %ld (%s%s%s): %s\n  replay: tests/soak/run %ld %llu\n",
                      static_cast<unsigned long long>(seed), action, soak.action(), soak.detail().empty() ? "" : ", ",
@@ -714,12 +866,22 @@ int main(int argc, char** argv)
     if (status == 0) {
         std::printf("soak: PASS %ld actions, seed %llu, %.1f s", actions, static_cast<unsigned long long>(seed),
                     seconds());
-        if (peakAt1000 >= 0)
-            std::printf(", peak RSS %.1f MiB at action 1000, %.1f MiB at the end (+%.2f MiB)", peakAt1000 / 1024.0,
-                        peakEnd / 1024.0, (peakEnd - peakAt1000) / 1024.0);
+        if (peakAfterWarmUp >= 0)
+            std::printf(", peak RSS %.1f MiB at action %ld, %.1f MiB at the end (+%.2f MiB)", peakAfterWarmUp / 1024.0, kWarmUp,
+                        peakEnd / 1024.0, (peakEnd - peakAfterWarmUp) / 1024.0);
         else
             std::printf(", peak RSS %.1f MiB at the end", peakEnd / 1024.0);
         std::printf("\n");
+        if (memory.measured())
+            std::printf("soak: resident memory's floor %.1f MiB after the warm-up, %.1f MiB at the end: grew by %ld "
+                        "KiB, bound %ld KiB (%ld KiB per 100,000 actions, at least %ld KiB)\n",
+                        memory.firstFloorKiB() / 1024.0, memory.lastFloorKiB() / 1024.0, memory.growthKiB(),
+                        memory.boundKiB(), kGrowthPer100000KiB, kLeastGrowthAllowanceKiB);
+        else
+            std::printf("soak: memory growth not measured: it needs %ld actions\n", kWarmUp + 2 * kStretch);
+        const KnownMet& met = soak.knownMet();
+        std::printf("soak: known values met: labels %ld, centres %ld, lines %ld, middle and perpendicular lines %ld\n",
+                    met.labels, met.centres, met.lines, met.bisectors);
         soak.printTimes();
     }
     std::fflush(stdout);
