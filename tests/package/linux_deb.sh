@@ -11,7 +11,7 @@ require_x_tools
 require_tools cpack dpkg-deb dpkg-shlibdeps lintian readelf
 
 work=$(mktemp -d)
-trap 'stop_x; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
@@ -52,6 +52,7 @@ check "the package's files are the install rules' files" \
 # The packaged program starts (under TREVASC_EMULATOR when built for another processor) and
 # Alt+E ends it with exit code 0.
 start_x 1280x800
+trap 'stop_x; rm -rf "$work"' EXIT   # start_x set its own
 start_trevasc "$work/root/usr/bin/trevasc"
 press_alt_e "$main" $pid
 check "Alt+E ends the packaged program with exit code 0" "$exit_code" 0

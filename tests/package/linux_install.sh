@@ -42,6 +42,7 @@ check "the icon sizes are PNGs of their size" \
 # The installed program on a real X server: the control panel appears, the window manager can
 # match it to its desktop entry, it carries the icon, and Alt+E ends it with exit code 0.
 start_x 1280x800
+trap 'stop_x; rm -rf "$dest"' EXIT   # start_x set its own
 start_trevasc "$root/bin/trevasc"
 check "the window's class is the desktop entry's StartupWMClass" \
   "$(xprop -id "$main" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')" "$(sed -n 's/^StartupWMClass=//p' "$desktop")"
