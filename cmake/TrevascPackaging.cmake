@@ -82,6 +82,13 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TREVASC_MAINTAINER})
   # Libraries from the binary; the font that the program loads by path beside them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    # Debian's name for the target's processor (arm64 for aarch64-linux-gnu): CPack would take
+    # the build machine's.
+    execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -q DEB_HOST_ARCH
+      OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+      ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wine)
   string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A diffraction focusing mask turns a star into two crossing spikes with a\n"

@@ -49,6 +49,9 @@ private:
 // Every platform computes the scene in the same x87 environment, set before any window.
 TEST(StartUp, TheFloatingPointEnvironmentIsSet)
 {
+#if !defined(__i386__) && !defined(__x86_64__)
+    GTEST_SKIP() << "no x87 unit on this processor (arm64 has no control word to load)";
+#endif
     EXPECT_EQ(vcl::FpuControlWord() & ~0x40, vcl::kFpuControlWord) << "bit 6 always reads as one";
 }
 

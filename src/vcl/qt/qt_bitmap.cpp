@@ -246,9 +246,9 @@ inline void addRuns(const QRgb* line, int x, int end, QRgb key, std::vector<std:
 
 // The runs of pixels that are not the key in [x, end) of a row of `width` pixels, from masks
 // of 64 pixels: a branch per run rather than per pixel, for the short spans of a footprint.
-// Runs from `first` on in `runs` belong to the same row.
-inline void addRunsByMask(const QRgb* line, int x, int end, int width, QRgb key, std::vector<std::pair<int, int>>& runs,
-                          std::size_t first)
+// Runs from `first` on in `runs` belong to the same row. Only the SSE2 loads need the width.
+inline void addRunsByMask(const QRgb* line, int x, int end, [[maybe_unused]] int width, QRgb key,
+                          std::vector<std::pair<int, int>>& runs, std::size_t first)
 {
 #if defined(__SSE2__)
     const __m128i k = _mm_set1_epi32(int(key));

@@ -237,8 +237,9 @@ press_alt_e() {
 
 # start_trevasc PROGRAM [SECONDS]: starts the program and waits until its control panel shows;
 # sets $pid and $main (the panel's X window). The script fails when the panel does not appear.
+# A program built for another processor runs under the emulator that TREVASC_EMULATOR names.
 start_trevasc() {
-  "$1" &
+  ${TREVASC_EMULATOR:+"$TREVASC_EMULATOR"} "$1" &
   pid=$!
   x_pids+=($pid)
   main=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
