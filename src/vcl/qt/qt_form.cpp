@@ -339,8 +339,8 @@ QPoint FormWidget::centredIn(const QRect& area) const
 
 void FormWidget::showForm()
 {
-    // WMQUIRK(@MINIMISE@): they minimise an owned window on its own; the window is then iconic and
-    // Qt takes it for hidden, and its show would not bring it back.
+    // WMQUIRK(kwin_x11, marco): they minimise an owned window on its own; the window is then iconic
+    // and Qt takes it for hidden, and its show would not bring it back.
     x11::deiconify(this);
     if (isVisible()) {
         raise();
@@ -383,7 +383,8 @@ void FormWidget::afterMapped()
 {
     if (!isVisible()) return;
     frameExtentsChanged();
-    // WMQUIRK(@STATES@): they drop the states of a window that was withdrawn: ask again.
+    // WMQUIRK(none attributed): window managers may drop the states of a window that was withdrawn:
+    // ask again. Without it no check failed under the six window managers that was its own.
     if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
     if (!frame_) x11::frameFunctions(this);
 }
@@ -419,8 +420,8 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
     if (x11::isFrameExtentsChange(type, message, id))
         QMetaObject::invokeMethod(this, [this] { frameExtentsChanged(); }, Qt::QueuedConnection);
-    // A tool window has no maximised or full-screen state. WMQUIRK(@MAXIMISE@): they put it there
-    // on request whatever its hints say.
+    // WMQUIRK(kwin_x11, mutter, marco): they put a window in the full-screen state on request
+    // (kwin_x11 in the maximised one too), whatever its hints say; a tool window has neither.
     if (frame_ && x11::isStateChange(type, message, id))
         QMetaObject::invokeMethod(this, [this] { x11::leaveMaximised(this); }, Qt::QueuedConnection);
     // The press exactly as the X server saw it, in screen pixels: the anchor of a move it starts.

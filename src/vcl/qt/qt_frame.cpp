@@ -193,8 +193,8 @@ bool OwnFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: moved(static_cast<QMouseEvent*>(event)); return true;
     case QEvent::MouseButtonRelease: return released(static_cast<QMouseEvent*>(event));
     case QEvent::KeyPress: {
-        // Alt+F4 closes the focused window; a window manager that let the key through to this
-        // window left it to the window, which acts as its own frame's close box.
+        // WMQUIRK(mutter): it lets Alt+F4 through to a window without its frame, leaving the close
+        // to the window, which acts as its own frame's close box.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F4 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
         window_.close();

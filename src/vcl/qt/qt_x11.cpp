@@ -268,9 +268,9 @@ void ownFrameHints(QWidget* w)
     // under every window manager.
     const xcb_atom_t normal = atom(NetWmWindowTypeNormal);
     xcb_change_property(t.c, XCB_PROP_MODE_REPLACE, t.id, atom(NetWmWindowType), XCB_ATOM_ATOM, 32, 1, &normal);
-    // No decoration of the window manager's. WMQUIRK(xfwm4): its window menu offers Maximize
-    // unless the functions leave it out (leaveMaximised covers the window managers that ignore
-    // the hints).
+    // No decoration of the window manager's.
+    // WMQUIRK(xfwm4): its window menu offers Maximize unless the functions leave it out
+    // (leaveMaximised covers the window managers that ignore the hints).
     writeMotifHints(t, FuncMove | FuncResize | FuncMinimize | FuncClose, 0);
 }
 

@@ -18,8 +18,8 @@ ground_window 1200x700
 start_trevasc "$program"
 
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
-# Whether a window is on the screen. WMQUIRK(mutter): it keeps a hidden window mapped and only
-# marks it hidden.
+# WMQUIRK(mutter): it keeps a hidden window mapped and only marks it hidden, so whether a window
+# is on the screen takes both.
 shown() {
   if [ "$(mapped "$1")" = IsViewable ] && ! state "$1" | grep -q _NET_WM_STATE_HIDDEN; then echo shown; else echo hidden; fi
 }
