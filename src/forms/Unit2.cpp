@@ -62,7 +62,8 @@ void TFrmmain::DeclareBindings(FormBindings& b)
 
 void TFrmmain::invalidate(int w, int h, TCanvas& c)
 {
-    c.Brush.Color = clGray;
+    // The overlay's see-through colour, as its layout gives it.
+    c.Brush.Color = FrmView->TransparentColorValue();
     c.FillRect(TRect{0, 0, w, h});
 }
 

@@ -23,6 +23,18 @@ TColor mixed(TColor from, TColor to, int step, int steps)
 
 constexpr int Steps = 64;
 
+// Light ink on a dark background goes to white, dark ink on a light one to black.
+bool lightInk(double background, double ink) { return ink > background || (ink == background && background < 0.18); }
+
+// `ink` moved towards black or white, as little as it takes to reach `ratio` on `background`.
+TColor towardsContrast(TColor ink, bool light, TColor background, double ratio)
+{
+    TColor out = ink;
+    for (int step = 0; step <= Steps && ContrastRatio(background, out) < ratio; ++step)
+        out = mixed(ink, light ? clWhite : clBlack, step, Steps);
+    return out;
+}
+
 }  // namespace
 
 double RelativeLuminance(TColor c) { return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b); }
@@ -35,16 +47,18 @@ double ContrastRatio(TColor a, TColor b)
 
 TCaptionColours ReadableCaption(TColor caption, TColor text, TColor key, double ratio)
 {
-    const double bar = RelativeLuminance(caption), ink = RelativeLuminance(text);
-    // Light text on a dark bar goes to white, dark text on a light bar to black.
-    const bool lightText = ink > bar || (ink == bar && bar < 0.18);
-    const TColor textEnd = lightText ? clWhite : clBlack, barEnd = lightText ? clBlack : clWhite;
+    const bool lightText = lightInk(RelativeLuminance(caption), RelativeLuminance(text));
+    const TColor barEnd = lightText ? clBlack : clWhite;
     TCaptionColours out{OffKey(caption, key), text};
-    for (int step = 0; step <= Steps && ContrastRatio(out.caption, out.text) < ratio; ++step)
-        out.text = mixed(text, textEnd, step, Steps);
+    out.text = towardsContrast(text, lightText, out.caption, ratio);
     for (int step = 1; step <= Steps && (ContrastRatio(out.caption, out.text) < ratio || out.caption == key); ++step)
         out.caption = mixed(caption, barEnd, step, Steps);
     return out;
+}
+
+TColor ReadableOn(TColor background, TColor ink, double ratio)
+{
+    return towardsContrast(ink, lightInk(RelativeLuminance(background), RelativeLuminance(ink)), background, ratio);
 }
 
 TColor OffKey(TColor colour, TColor key)

@@ -14,6 +14,8 @@ double ContrastRatio(TColor a, TColor b);
 
 // The contrast that text needs on its background to read well.
 inline constexpr double ReadableContrast = 4.5;
+// The contrast that a mark other than text (a focus outline) needs on its background to be seen.
+inline constexpr double MarkContrast = 3.0;
 
 struct TCaptionColours {
     TColor caption;
@@ -26,6 +28,10 @@ struct TCaptionColours {
 // white (whichever lies away from the bar), then, when even that is not enough, the bar moves the
 // other way. The bar never ends on `key`, the colour that the window shows see-through.
 TCaptionColours ReadableCaption(TColor caption, TColor text, TColor key, double ratio = ReadableContrast);
+
+// `ink` changed as little as it takes to reach `ratio` on `background`: towards black or white,
+// whichever lies away from the background.
+TColor ReadableOn(TColor background, TColor ink, double ratio);
 
 // `colour`, or a neighbour of it when it is `key`: one step lighter (darker for white).
 TColor OffKey(TColor colour, TColor key);

@@ -322,6 +322,9 @@ public:
     int Width() const;
     int Height() const;
 
+    // Whether the window shows the pixels of TransparentColorValue see-through (its colour key).
+    bool TransparentColor() const { return transparentColor_; }
+    TColor TransparentColorValue() const { return transparentColorValue_; }
     TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle style);
     TCursor Cursor() const { return cursor_; }
@@ -355,6 +358,8 @@ private:
 
     std::unique_ptr<NativeForm> native_;
     std::string caption_;
+    bool transparentColor_ = false;
+    TColor transparentColorValue_{};
     TFormStyle formStyle_ = TFormStyle::fsNormal;
     TCursor cursor_ = TCursor::crDefault;
     std::vector<TControl*> controls_;

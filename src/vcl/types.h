@@ -42,7 +42,7 @@ enum TShiftFlag : unsigned {
 };
 using TShiftState = unsigned;
 
-// A font as the layouts give it. An empty colour means the system's window-text colour.
+// A font as the layouts give it: with UseSystemColor the system's window-text colour, else Color.
 struct TFont {
     std::string Name = "Tahoma";
     int Height = -11;  // negative: character height in pixels at 96 dpi

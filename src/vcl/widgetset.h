@@ -2,8 +2,9 @@
 //
 // Components push their properties down through the Native* objects below; a widgetset turns
 // native user actions into component events by calling the components' Native* entry points
-// (TButton::NativeClick, TScrollBar::NativeScroll, ...). Exactly one widgetset is compiled into
-// a build (src/vcl/qt or src/vcl/win32) and it defines vcl::widgetset().
+// (TButton::NativeClick, TScrollBar::NativeScroll, ...). The programs of a build link exactly one
+// widgetset (src/vcl/qt, src/vcl/win32 or src/vcl/null), which defines vcl::widgetset(); the
+// null one is also built in every build for the component tests.
 #pragma once
 
 #include "vcl/types.h"

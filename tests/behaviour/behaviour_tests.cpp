@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <string>
@@ -235,22 +236,27 @@ TEST_F(Forms, AOnePixelLineLeavesItsEndPointUnpainted)
 TEST_F(Forms, ResizingReCentresAndGivesTheBitmapTheOuterSize)
 {
     showMask();
+    // Sizing stops at the smallest outer size (3 x 1 lies below it): the client area keeps what
+    // that size leaves inside the frame.
+    const vcl::TSize least = driver->smallestOuterSize(*FrmView);
+    const vcl::TSize frame{FrmView->Width() - FrmView->ClientWidth(), FrmView->Height() - FrmView->ClientHeight()};
+    const vcl::TSize smallest{std::max(3, least.Width - frame.Width), std::max(1, least.Height - frame.Height)};
     struct Case {
-        int w, h;
+        vcl::TSize asked, got;
         TPoint centre;
     };
-    for (const Case& c : {Case{307, 247, {154, 124}}, Case{306, 245, {153, 122}}, Case{305, 246, {152, 123}},
-                          Case{3, 1, {2, 0}}, Case{400, 300, {200, 150}}}) {
-        driver->resizeClient(*FrmView, c.w, c.h);
-        // Windows keeps a sizing tool window above its smallest tracking size (3 x 1 is below
-        // it): there the centre follows the size that was reached.
+    for (const Case& c : {Case{{307, 247}, {307, 247}, {154, 124}}, Case{{306, 245}, {306, 245}, {153, 122}},
+                          Case{{305, 246}, {305, 246}, {152, 123}},
+                          Case{{3, 1}, smallest, geometry::imageCenter(smallest.Width, smallest.Height)},
+                          Case{{400, 300}, {400, 300}, {200, 150}}}) {
+        driver->resizeClient(*FrmView, c.asked.Width, c.asked.Height);
         const int w = FrmView->ClientWidth(), h = FrmView->ClientHeight();
-        const TPoint centre = (w == c.w && h == c.h) ? c.centre : geometry::imageCenter(w, h);
+        ASSERT_EQ((vcl::TSize{w, h}), c.got) << "asked " << c.asked.Width << "x" << c.asked.Height;
         EXPECT_EQ(FrmView->Image1->Width(), w);
-        EXPECT_EQ(Frmmain->CenterPoint(), centre) << w << "x" << h;
+        EXPECT_EQ(Frmmain->CenterPoint(), c.centre) << w << "x" << h;
         EXPECT_EQ(FrmView->Image1->Picture().Width(), FrmView->Width());
         EXPECT_EQ(FrmView->Image1->Picture().Height(), FrmView->Height());
-        EXPECT_EQ(at(centre.X, centre.Y), clBlue);
+        EXPECT_EQ(at(c.centre.X, c.centre.Y), clBlue);
     }
 }
 

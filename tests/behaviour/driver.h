@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vcl/components.h"
+#include "vcl/smallest_size.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,9 @@ public:
 
     // As the user sizing the window by its border, to this client size.
     virtual void resizeClient(vcl::TForm& form, int width, int height) = 0;
+    // The outer size below which sizing by the border stops: the system's smallest tracking size
+    // on Windows, the own frame's rule (SmallestToolWindow) for the caption shown on Linux.
+    virtual vcl::TSize smallestOuterSize(vcl::TForm& form) = 0;
     // The window's close box.
     virtual void closeBox(vcl::TForm& form) = 0;
     // The window's minimise button, and bringing the window back from the taskbar.

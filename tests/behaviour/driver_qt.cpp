@@ -197,6 +197,13 @@ public:
         settle();
     }
 
+    vcl::TSize smallestOuterSize(vcl::TForm& form) override
+    {
+        // Only a window with a frame of its own has a smallest size beyond its layout's.
+        const vcl::qt::OwnFrame* frame = formWidget(form)->ownFrame();
+        return frame ? vcl::SmallestToolWindow(frame->captionHeight(), vcl::qt::OwnFrame::BorderWidth) : vcl::TSize{};
+    }
+
     void closeBox(vcl::TForm& form) override
     {
         // The platform's close request, as the window manager's close box sends it.

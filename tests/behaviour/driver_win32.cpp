@@ -309,6 +309,11 @@ public:
         settle();
     }
 
+    vcl::TSize smallestOuterSize(vcl::TForm&) override
+    {
+        return {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    }
+
     void closeBox(vcl::TForm& form) override
     {
         SendMessageW(hwndOf(form), WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -204,8 +204,8 @@ TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChang
         }
     };
     auto place = [&] { return std::pair{FrmView->Left(), FrmView->Top()}; };
-    // Closed and shown again: where the program shows it, before the window manager (which
-    // now and then places a window that Wine maps by its own rules) has answered.
+    // Closed and shown again: where the program shows it, before the window manager has answered.
+    // WMQUIRK(openbox under Wine): now and then it places a window that Wine maps by its own rules.
     auto placeShownAgain = [&] {
         SendMessageW(view, WM_SYSCOMMAND, SC_CLOSE, 0);
         pump();
@@ -234,8 +234,9 @@ TEST_F(Win32Forms, ACaptionBarOutOfReachComesBackOnShowingAndWhenTheScreensChang
         {"the work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
     };
     for (const Change& c : changes) {
-        // Only a piece of the caption bar twice as wide as it is high left on the screen (the
-        // window manager may keep a little more of a window on the screen, but not enough).
+        // Only a piece of the caption bar twice as wide as it is high left on the screen.
+        // WMQUIRK(openbox under Wine): it may keep a little more of a window on the screen, but
+        // not enough.
         moveTo(wa.left - width + 2 * barHeight, wa.top + 50);
         ASSERT_LT(place().first + width - wa.left, 3 * barHeight) << c.what;
         ASSERT_EQ(place().second, wa.top + 50) << c.what;

@@ -231,6 +231,29 @@ TEST(Colours, ACaptionThatReadsAndNeverTurnsSeeThrough)
     }
 }
 
+// A mark (a focus outline) is seen on its face at 3:1: what is seen already stays, and one that is
+// not moves away from the face, lighter on a dark face and darker on a light one.
+TEST(Colours, AMarkSeenOnItsFace)
+{
+    enum Way { Kept, Lighter, Darker };
+    struct Case {
+        TColor face, mark;
+        Way way;
+    } cases[] = {
+        {{240, 240, 240}, {38, 112, 158}, Kept},     // the light scheme's outline
+        {{48, 48, 48}, {72, 128, 184}, Kept},        // the dark scheme's outline
+        {{48, 48, 48}, {60, 60, 90}, Lighter},       // too dark on the dark face
+        {{240, 240, 240}, {200, 220, 240}, Darker},  // too light on the light face
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.mark) + " on " + text(c.face));
+        const TColor out = ReadableOn(c.face, c.mark, MarkContrast);
+        EXPECT_GE(ContrastRatio(out, c.face), MarkContrast) << text(out);
+        const Way way = out == c.mark ? Kept : RelativeLuminance(out) > RelativeLuminance(c.mark) ? Lighter : Darker;
+        EXPECT_EQ(way, c.way) << text(out);
+    }
+}
+
 TEST(Colours, OffTheKey)
 {
     EXPECT_EQ(OffKey(clGray, clGray), (TColor{129, 129, 129}));

@@ -428,8 +428,8 @@ private:
         const TColor before = pixel(c.X, c.Y);
         const int w = image.Width(), h = image.Height();
         d_.press(image, TMouseButton::mbLeft, c.X, c.Y);
-        // The move may fit a window held at the screen's size into the screen (openbox under
-        // Wine): a smaller picture around a new centre, which checkScene checks.
+        // WMQUIRK(openbox under Wine): the move may fit a window held at the screen's size into
+        // the screen: a smaller picture around a new centre, which checkScene checks.
         const bool fitted = m_.screenSized && image.Width() <= w && image.Height() <= h &&
                             (image.Width() != w || image.Height() != h);
         if (!fitted) SOAK_CHECK(pixel(c.X, c.Y) == before, "the press changed the picture");
@@ -455,8 +455,8 @@ private:
         note(buttons[which]->Name + " from " + place());
         d_.click(*buttons[which]);
         if (!m_.ready) return;
-        // A window that the window manager holds at the screen's size stays where it keeps it
-        // (seen with openbox under Wine); the one-pixel step is checked everywhere else.
+        // WMQUIRK(openbox under Wine): a window that the window manager holds at the screen's size
+        // stays where it keeps it; the one-pixel step is checked everywhere else.
         if (m_.screenSized) {
             m_.left = FrmView->Left();
             m_.top = FrmView->Top();
@@ -529,8 +529,8 @@ private:
     }
 
     // After a nudge or a new mapping of the shown overlay, once the window manager has answered.
-    // It may bring a window that lies past the screen's left or top edge back onto the screen
-    // (openbox does under Wine): accepted only in a direction in which the window lies off the
+    // WMQUIRK(openbox under Wine): it may bring a window that lies past the screen's left or top
+    // edge back onto the screen: accepted only in a direction in which the window lies off the
     // screen, only towards the screen and no further than its edge. Everywhere else the place
     // must be exact.
     // `showing`: the overlay was just mapped again, when the program itself brings a caption bar
@@ -582,7 +582,7 @@ private:
         SOAK_CHECK(Frmmain->CheckBox1->Checked() == m_.stayOnTop, "check box " << Frmmain->CheckBox1->Checked());
         SOAK_CHECK(d_.stayingOnTop(*Frmmain) == m_.stayOnTop, "control panel topmost: " << !m_.stayOnTop);
         SOAK_CHECK(d_.stayingOnTop(*FrmView) == m_.stayOnTop, "overlay topmost: " << !m_.stayOnTop);
-        // The window manager places a window held at the screen's size when it likes.
+        // WMQUIRK(openbox under Wine): it places a window held at the screen's size when it likes.
         if (m_.screenSized) {
             m_.left = FrmView->Left();
             m_.top = FrmView->Top();

@@ -378,12 +378,12 @@ void ScrollBarWidget::keyPressEvent(QKeyEvent* e)
 void ScrollBarWidget::paintEvent(QPaintEvent* e)
 {
     QScrollBar::paintEvent(e);
-    // Fusion marks no focused scroll bar: the outline in the darkened highlight colour that it
-    // draws round the other focused controls. Whatever gave the bar the focus (a click too), the
-    // arrow keys turn its line, so the mark shows whenever it has the focus.
+    // Fusion marks no focused scroll bar: the outline that it draws round the other focused
+    // controls. Whatever gave the bar the focus (a click too), the arrow keys turn its line, so
+    // the mark shows whenever it has the focus.
     if (!hasFocus()) return;
     QPainter p(this);
-    p.setPen(palette().color(QPalette::Highlight).darker(125));
+    p.setPen(focusMark(palette().color(QPalette::Window)));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -472,7 +472,7 @@ void ImageWidget::mousePressEvent(QMouseEvent* e)
     default: return;
     }
     const QPoint pos = e->position().toPoint();
-    form_->notePress(e);
+    form_->mover().notePress(e);
     image_.NativeMouseDown(b, shiftOf(e, e->type() == QEvent::MouseButtonDblClick), pos.x(), pos.y());
 }
 
@@ -480,12 +480,12 @@ void ImageWidget::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
 void ImageWidget::mouseMoveEvent(QMouseEvent* e)
 {
-    if (e->buttons() & Qt::LeftButton) form_->mouseMovedWithLeft(e->globalPosition());
+    if (e->buttons() & Qt::LeftButton) form_->mover().movedWithLeft(e->globalPosition());
 }
 
 void ImageWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) form_->disarmSystemMove();
+    if (e->button() == Qt::LeftButton) form_->mover().release();
 }
 
 void ImageWidget::resizeEvent(QResizeEvent*) { form_->shapeChanged(); }

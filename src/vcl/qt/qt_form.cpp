@@ -28,7 +28,10 @@ std::vector<QPointer<FormWidget>>& pendingShapes()
 
 Qt::WindowFlags flagsFor(const FormParams& p)
 {
-    // The sizeable tool window draws its own caption and border (see FormWidget).
+    // WMQUIRK(openbox, xfwm4, kwin_x11, mutter, marco): the sizeable tool window draws its own
+    // caption and border (OwnFrame). Under a window manager's frame a shaped window lost its frame
+    // (kwin_x11, xfwm4) or its side borders (openbox), caught the presses on its see-through
+    // pixels (mutter) or was shadowed whole (marco).
     if (p.borderStyle == TBorderStyle::bsSizeToolWin) return Qt::Tool | Qt::FramelessWindowHint;
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
@@ -105,23 +108,13 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     keyed_ = params.transparentColor;
     key_ = toQColor(params.transparentColorValue).rgb();
     centre_ = params.position == TPosition::poScreenCenter;
-    ownFrame_ = params.borderStyle == TBorderStyle::bsSizeToolWin;
-    if (ownFrame_) {
-        // A 32-bit window: compositing window managers then draw no shadow under the see-through
-        // pixels. The caption is as low as a tool window's, in the application font.
-        setAttribute(Qt::WA_TranslucentBackground);
-        captionHeight_ = std::max(18, QFontMetrics(QApplication::font()).height() + 6);
+    if (params.borderStyle == TBorderStyle::bsSizeToolWin) {
+        frame_ = new OwnFrame(*this, mover_, key_);
         client_ = new QWidget(this);
         client_->setAutoFillBackground(true);
         client_->setPalette(pal);
-        setMouseTracking(true);  // the sizing pointers follow the pointer over the border
-        // The Windows program's sizeable tool window stops at the system's smallest tracking
-        // size, 112 x 27 pixels under Wine with a caption 16 pixels high: seven caption heights
-        // wide (the close box and some of the title), as high as the caption and the border.
-        // The own frame takes the same rule; the client area may shrink to nothing.
-        setMinimumSize(7 * captionHeight_, captionHeight_ + 2 * BorderWidth);
-        resize(params.clientWidth + 2 * BorderWidth, params.clientHeight + captionHeight_ + 2 * BorderWidth);
-        client_->setGeometry(clientRect());
+        resize(frame_->sizeFor(QSize(params.clientWidth, params.clientHeight)));
+        client_->setGeometry(frame_->clientRect());
     } else {
         setAutoFillBackground(true);
         client_ = this;
@@ -136,7 +129,7 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     // X windows, each made and repainted on its own).
     create();
     watchScreens();
-    if (ownFrame_)
+    if (frame_)
         x11::ownFrameHints(this);
     else
         x11::frameFunctions(this);
@@ -162,8 +155,8 @@ void FormWidget::updateShape()
     }
     // The own caption and border always show; of the client area, what its controls show.
     std::vector<QRect> rects;
-    if (ownFrame_) {
-        const QRect c = clientRect();
+    if (frame_) {
+        const QRect c = frame_->clientRect();
         rects = {QRect(0, 0, width(), c.top()), QRect(0, c.top(), c.left(), c.height()),
                  QRect(c.right() + 1, c.top(), width() - c.right() - 1, c.height()),
                  QRect(0, c.bottom() + 1, width(), height() - c.bottom() - 1)};
@@ -197,7 +190,7 @@ void FormWidget::updateShape()
 
 QMargins FormWidget::frameMargins() const
 {
-    if (ownFrame_) return {};
+    if (frame_) return {};
     if (x11::available()) {
         // The frame as the window manager announces it, in Qt's (possibly scaled) pixels.
         const qreal ratio = devicePixelRatioF();
@@ -210,7 +203,7 @@ QMargins FormWidget::frameMargins() const
 
 void FormWidget::readFrameExtents(bool ask)
 {
-    if (ownFrame_) return;
+    if (frame_) return;
     if (auto m = x11::frameExtents(this, ask)) wmExtents_ = *m;
 }
 
@@ -254,8 +247,9 @@ void FormWidget::placeForShowing()
     showing.first = !everShown_;
     showing.position = centre_ ? TPosition::poScreenCenter : TPosition::poDesigned;
     const bool centring = showing.first && centre_;
-    // The window manager tells the frame it will add before the window is mapped; should it tell
-    // another one later, the window is centred again as long as nobody has moved it.
+    // The window manager tells the frame it will add before the window is mapped.
+    // WMQUIRK(kwin_x11): it tells a 1 x 1 frame at first and the real one later; the window is then
+    // centred again as long as nobody has moved it (frameExtentsChanged).
     if (centring) readFrameExtents(true);
     const QPoint at = placedAt();
     const QSize outer = outerSize();
@@ -284,7 +278,7 @@ void FormWidget::placeForShowing()
 int FormWidget::captionBarHeight() const
 {
     // The own caption under its border; else the window manager's frame above the client area.
-    return ownFrame_ ? BorderWidth + captionHeight_ : frameMargins().top();
+    return frame_ ? frame_->captionBarHeight() : frameMargins().top();
 }
 
 void FormWidget::keepOnScreen()
@@ -345,8 +339,8 @@ QPoint FormWidget::centredIn(const QRect& area) const
 
 void FormWidget::showForm()
 {
-    // Minimised on its own (some window managers allow it), the window is iconic and Qt takes it
-    // for hidden; its show would not bring it back.
+    // WMQUIRK(kwin_x11, marco): they minimise an owned window on its own; the window is then iconic
+    // and Qt takes it for hidden, and its show would not bring it back.
     x11::deiconify(this);
     if (isVisible()) {
         raise();
@@ -357,7 +351,7 @@ void FormWidget::showForm()
     show();
     raise();
     activateWindow();
-    if (!ownFrame_) x11::frameFunctions(this);
+    if (!frame_) x11::frameFunctions(this);
 }
 
 void FormWidget::hideForm()
@@ -389,9 +383,10 @@ void FormWidget::afterMapped()
 {
     if (!isVisible()) return;
     frameExtentsChanged();
-    // Window managers may drop the states of a window that was withdrawn: ask again.
+    // WMQUIRK(none attributed): window managers may drop the states of a window that was withdrawn:
+    // ask again. Without it no check failed under the six window managers that was its own.
     if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
-    if (!ownFrame_) x11::frameFunctions(this);
+    if (!frame_) x11::frameFunctions(this);
 }
 
 void FormWidget::closeEvent(QCloseEvent* event)
@@ -404,7 +399,7 @@ void FormWidget::closeEvent(QCloseEvent* event)
 void FormWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (ownFrame_) client_->setGeometry(clientRect());
+    if (frame_) client_->setGeometry(frame_->clientRect());
     shapeChanged();  // the own frame's part of the shape follows the window's size too
     if (client_->size() == lastClientSize_) return;
     lastClientSize_ = client_->size();
@@ -425,11 +420,12 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
     if (x11::isFrameExtentsChange(type, message, id))
         QMetaObject::invokeMethod(this, [this] { frameExtentsChanged(); }, Qt::QueuedConnection);
-    // A tool window has no maximised or full-screen state, whatever a window manager's menu offers.
-    if (ownFrame_ && x11::isStateChange(type, message, id))
+    // WMQUIRK(kwin_x11, mutter, marco): they put a window in the full-screen state on request
+    // (kwin_x11 in the maximised one too), whatever its hints say; a tool window has neither.
+    if (frame_ && x11::isStateChange(type, message, id))
         QMetaObject::invokeMethod(this, [this] { x11::leaveMaximised(this); }, Qt::QueuedConnection);
     // The press exactly as the X server saw it, in screen pixels: the anchor of a move it starts.
-    if (x11::isLeftPress(type, message, id, pressRoot_)) nativePress_ = true;
+    if (QPoint root; x11::isLeftPress(type, message, id, root)) mover_.noteNativePress(root);
     return QWidget::nativeEvent(type, message, result);
 }
 
@@ -544,6 +540,6 @@ void QtForm::setTabOrder(const std::vector<NativeControl*>& order)
     w()->setTabOrder(widgets);
 }
 
-void QtForm::startSystemMove() { if (w()) w()->armSystemMove(); }
+void QtForm::startSystemMove() { if (w()) w()->mover().armMove(); }
 
 }  // namespace vcl::qt

@@ -1,6 +1,8 @@
-// The overlay's own frame: its caption with the close box, its sizing border, and the moves and
-// resizes that a press on them starts.
+// Moving and sizing a window from a press (WindowMover), and the overlay's own frame: its caption
+// with the close box and its sizing border (OwnFrame).
 #include "vcl/qt/qt_widgets.h"
+
+#include "vcl/smallest_size.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,20 +13,141 @@
 
 namespace vcl::qt {
 
-QRect FormWidget::clientRect() const
+// Where a press starts a move or a resize: the window manager's direction, the window's edges
+// that follow the pointer (none for a move), and the pointer shape over it.
+struct Grip {
+    x11::MoveResize direction;
+    Qt::Edges edges;
+    Qt::CursorShape cursor;
+};
+
+namespace {
+
+using x11::MoveResize;
+
+constexpr Grip CaptionGrip{MoveResize::Move, {}, Qt::ArrowCursor};
+
+// The own frame's edges and corners.
+constexpr Grip EdgeGrips[] = {
+    {MoveResize::TopLeft, Qt::TopEdge | Qt::LeftEdge, Qt::SizeFDiagCursor},
+    {MoveResize::Top, Qt::TopEdge, Qt::SizeVerCursor},
+    {MoveResize::TopRight, Qt::TopEdge | Qt::RightEdge, Qt::SizeBDiagCursor},
+    {MoveResize::Right, Qt::RightEdge, Qt::SizeHorCursor},
+    {MoveResize::BottomRight, Qt::BottomEdge | Qt::RightEdge, Qt::SizeFDiagCursor},
+    {MoveResize::Bottom, Qt::BottomEdge, Qt::SizeVerCursor},
+    {MoveResize::BottomLeft, Qt::BottomEdge | Qt::LeftEdge, Qt::SizeBDiagCursor},
+    {MoveResize::Left, Qt::LeftEdge, Qt::SizeHorCursor},
+};
+
+const Grip& gripOf(Qt::Edges edges)
 {
-    if (!ownFrame_) return rect();
-    const int top = BorderWidth + captionHeight_;
-    return QRect(BorderWidth, top, std::max(0, width() - 2 * BorderWidth), std::max(0, height() - top - BorderWidth));
+    return *std::find_if(std::begin(EdgeGrips), std::end(EdgeGrips), [&](const Grip& g) { return g.edges == edges; });
 }
 
-QRect FormWidget::captionRect() const
+}  // namespace
+
+// ---- WindowMover ----
+
+void WindowMover::armMove() { armed_ = &CaptionGrip; }
+
+void WindowMover::notePress(const QMouseEvent* event)
 {
-    if (!ownFrame_) return {};
-    return QRect(BorderWidth, BorderWidth, std::max(0, width() - 2 * BorderWidth), captionHeight_);
+    if (event->button() != Qt::LeftButton) return;
+    pressGlobal_ = event->globalPosition();
+    // Without the native press (off X11) from Qt's position, which a scaled screen may round.
+    if (!nativePress_) pressRoot_ = x11::toScreenPixels(&window_, event->globalPosition());
+    nativePress_ = false;
 }
 
-QRect FormWidget::closeBoxRect() const
+void WindowMover::noteNativePress(QPoint root)
+{
+    pressRoot_ = root;
+    nativePress_ = true;
+}
+
+void WindowMover::movedWithLeft(QPointF global)
+{
+    if (ownMove_) return followPointer(global);
+    const Grip* grip = armed_;
+    armed_ = nullptr;
+    if (!grip) return;
+    start(*grip);
+    if (ownMove_) followPointer(global);
+}
+
+void WindowMover::release()
+{
+    armed_ = nullptr;
+    ownMove_.reset();
+}
+
+void WindowMover::start(const Grip& grip)
+{
+    // On X11 the window manager is asked with the press position as the anchor, so that the
+    // window follows the pointer from the press on; elsewhere Qt's own request.
+    if (x11::available()) {
+        if (x11::startMoveResize(&window_, pressRoot_, grip.direction)) return;
+    } else if (QWindow* win = window_.windowHandle()) {
+        if (grip.edges ? win->startSystemResize(grip.edges) : win->startSystemMove()) return;
+    }
+    // Nobody moves windows (no window manager runs): the program follows the pointer itself, for
+    // as long as the press's grab of the pointer lasts.
+    ownMove_ = OwnMove{grip.edges, window_.geometry()};
+}
+
+void WindowMover::followPointer(QPointF global)
+{
+    const QPoint d = (global - pressGlobal_).toPoint();
+    const QRect start = ownMove_->start;
+    const Qt::Edges edges = ownMove_->edges;
+    if (!edges) return window_.setGeometry(start.translated(d));
+    // The edges that the press took follow the pointer; the others stay, and no edge passes the
+    // smallest size.
+    const QSize least = window_.minimumSize();
+    QRect r = start;
+    if (edges & Qt::LeftEdge) r.setLeft(std::min(start.left() + d.x(), start.right() + 1 - least.width()));
+    if (edges & Qt::RightEdge) r.setRight(std::max(start.right() + d.x(), start.left() + least.width() - 1));
+    if (edges & Qt::TopEdge) r.setTop(std::min(start.top() + d.y(), start.bottom() + 1 - least.height()));
+    if (edges & Qt::BottomEdge) r.setBottom(std::max(start.bottom() + d.y(), start.top() + least.height() - 1));
+    window_.setGeometry(r);
+}
+
+// ---- OwnFrame ----
+
+OwnFrame::OwnFrame(QWidget& window, WindowMover& mover, QRgb key)
+    : QObject(&window), window_(window), mover_(mover), key_(key),
+      // As low as a tool window's caption, in the application font.
+      captionHeight_(std::max(18, QFontMetrics(QApplication::font()).height() + 6))
+{
+    // WMQUIRK(mutter, marco): a 32-bit window, else mutter shadows the whole undecorated window
+    // (under the see-through pixels too) and marco the whole rectangle.
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setMouseTracking(true);  // the sizing pointers follow the pointer over the border
+    // WMQUIRK(openbox, xfwm4, mutter): a frameless window has no size limits of its own; they let
+    // a resize shrink it to 1 x 1.
+    const TSize least = SmallestToolWindow(captionHeight_, BorderWidth);
+    window.setMinimumSize(least.Width, least.Height);
+    window.installEventFilter(this);
+}
+
+QSize OwnFrame::sizeFor(QSize client) const
+{
+    return client + QSize(2 * BorderWidth, captionHeight_ + 2 * BorderWidth);
+}
+
+QRect OwnFrame::clientRect() const
+{
+    const int top = captionBarHeight();
+    return QRect(BorderWidth, top, std::max(0, window_.width() - 2 * BorderWidth),
+                 std::max(0, window_.height() - top - BorderWidth));
+}
+
+QRect OwnFrame::captionRect() const
+{
+    return QRect(BorderWidth, BorderWidth, std::max(0, window_.width() - 2 * BorderWidth), captionHeight_);
+}
+
+QRect OwnFrame::closeBoxRect() const
 {
     const QRect caption = captionRect();
     if (caption.isEmpty()) return {};
@@ -32,203 +155,134 @@ QRect FormWidget::closeBoxRect() const
     return QRect(caption.right() - 1 - side, caption.top() + 2, side, side);
 }
 
-FormWidget::FrameHit FormWidget::frameHitAt(QPoint p) const
+OwnFrame::Hit OwnFrame::hitAt(QPoint p) const
 {
-    if (!ownFrame_ || !rect().contains(p)) return FrameHit::None;
-    const bool left = p.x() < BorderWidth, right = p.x() >= width() - BorderWidth;
-    const bool top = p.y() < BorderWidth, bottom = p.y() >= height() - BorderWidth;
+    const int width = window_.width(), height = window_.height();
+    if (!window_.rect().contains(p)) return {};
+    const bool left = p.x() < BorderWidth, right = p.x() >= width - BorderWidth;
+    const bool top = p.y() < BorderWidth, bottom = p.y() >= height - BorderWidth;
     if (left || right || top || bottom) {
         // Along the border, the stretch next to a corner sizes both ways.
-        const bool nearLeft = p.x() < CornerLength, nearRight = p.x() >= width() - CornerLength;
-        const bool nearTop = p.y() < CornerLength, nearBottom = p.y() >= height() - CornerLength;
-        if ((top || left) && nearTop && nearLeft) return FrameHit::TopLeft;
-        if ((top || right) && nearTop && nearRight) return FrameHit::TopRight;
-        if ((bottom || left) && nearBottom && nearLeft) return FrameHit::BottomLeft;
-        if ((bottom || right) && nearBottom && nearRight) return FrameHit::BottomRight;
-        return left ? FrameHit::Left : right ? FrameHit::Right : top ? FrameHit::Top : FrameHit::Bottom;
+        const bool nearLeft = p.x() < CornerLength, nearRight = p.x() >= width - CornerLength;
+        const bool nearTop = p.y() < CornerLength, nearBottom = p.y() >= height - CornerLength;
+        Qt::Edges edges;
+        if ((top || left) && nearTop && nearLeft)
+            edges = Qt::TopEdge | Qt::LeftEdge;
+        else if ((top || right) && nearTop && nearRight)
+            edges = Qt::TopEdge | Qt::RightEdge;
+        else if ((bottom || left) && nearBottom && nearLeft)
+            edges = Qt::BottomEdge | Qt::LeftEdge;
+        else if ((bottom || right) && nearBottom && nearRight)
+            edges = Qt::BottomEdge | Qt::RightEdge;
+        else
+            edges = left ? Qt::LeftEdge : right ? Qt::RightEdge : top ? Qt::TopEdge : Qt::BottomEdge;
+        return {false, &gripOf(edges)};
     }
-    if (closeBoxRect().contains(p)) return FrameHit::CloseBox;
-    if (captionRect().contains(p)) return FrameHit::Caption;
-    return FrameHit::None;
+    if (closeBoxRect().contains(p)) return {true, nullptr};
+    if (captionRect().contains(p)) return {false, &CaptionGrip};
+    return {};
 }
 
-void FormWidget::notePress(const QMouseEvent* event)
+bool OwnFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->button() != Qt::LeftButton) return;
-    pressGlobal_ = event->globalPosition();
-    // Without the native press (off X11) from Qt's position, which a scaled screen may round.
-    if (!nativePress_) pressRoot_ = x11::toScreenPixels(this, event->globalPosition());
-    nativePress_ = false;
-}
-
-void FormWidget::mouseMovedWithLeft(QPointF global)
-{
-    if (ownMove_) return followPointer(global);
-    const FrameHit what = armed_;
-    armed_ = FrameHit::None;
-    if (what == FrameHit::None) return;
-    startMoveOrResize(what);
-    if (ownMove_) followPointer(global);
-}
-
-void FormWidget::startMoveOrResize(FrameHit what)
-{
-    using x11::MoveResize;
-    MoveResize direction = MoveResize::Move;
-    Qt::Edges edges;
-    switch (what) {
-    case FrameHit::TopLeft: direction = MoveResize::TopLeft; edges = Qt::TopEdge | Qt::LeftEdge; break;
-    case FrameHit::Top: direction = MoveResize::Top; edges = Qt::TopEdge; break;
-    case FrameHit::TopRight: direction = MoveResize::TopRight; edges = Qt::TopEdge | Qt::RightEdge; break;
-    case FrameHit::Right: direction = MoveResize::Right; edges = Qt::RightEdge; break;
-    case FrameHit::BottomRight: direction = MoveResize::BottomRight; edges = Qt::BottomEdge | Qt::RightEdge; break;
-    case FrameHit::Bottom: direction = MoveResize::Bottom; edges = Qt::BottomEdge; break;
-    case FrameHit::BottomLeft: direction = MoveResize::BottomLeft; edges = Qt::BottomEdge | Qt::LeftEdge; break;
-    case FrameHit::Left: direction = MoveResize::Left; edges = Qt::LeftEdge; break;
-    default: break;
+    if (watched != &window_) return false;
+    switch (event->type()) {
+    case QEvent::Paint: paint(); return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: return pressed(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: moved(static_cast<QMouseEvent*>(event)); return true;
+    case QEvent::MouseButtonRelease: return released(static_cast<QMouseEvent*>(event));
+    case QEvent::KeyPress: {
+        // WMQUIRK(mutter): it lets Alt+F4 through to a window without its frame, leaving the close
+        // to the window, which acts as its own frame's close box.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F4 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
+        window_.close();
+        return true;
     }
-    // On X11 the window manager is asked with the press position as the anchor, so that the
-    // window follows the pointer from the press on; elsewhere Qt's own request.
-    if (x11::available()) {
-        if (x11::startMoveResize(this, pressRoot_, direction)) return;
-    } else if (QWindow* win = windowHandle()) {
-        if (direction == MoveResize::Move ? win->startSystemMove() : win->startSystemResize(edges)) return;
+    case QEvent::Leave:
+        if (hoverOnCloseBox_) window_.update(closeBoxRect());
+        hoverOnCloseBox_ = false;
+        return false;
+    case QEvent::ActivationChange: window_.update(captionRect()); return false;
+    default: return false;
     }
-    // Nobody moves windows (no window manager runs): the program follows the pointer itself, for
-    // as long as the press's grab of the pointer lasts.
-    ownMove_ = OwnMove{edges, geometry()};
 }
 
-void FormWidget::followPointer(QPointF global)
+void OwnFrame::paint()
 {
-    const QPoint d = (global - pressGlobal_).toPoint();
-    const QRect start = ownMove_->start;
-    const Qt::Edges edges = ownMove_->edges;
-    if (!edges) return setGeometry(start.translated(d));
-    // The edges that the press took follow the pointer; the others stay, and no edge passes the
-    // smallest size.
-    const QSize least = minimumSize();
-    QRect r = start;
-    if (edges & Qt::LeftEdge) r.setLeft(std::min(start.left() + d.x(), start.right() + 1 - least.width()));
-    if (edges & Qt::RightEdge) r.setRight(std::max(start.right() + d.x(), start.left() + least.width() - 1));
-    if (edges & Qt::TopEdge) r.setTop(std::min(start.top() + d.y(), start.bottom() + 1 - least.height()));
-    if (edges & Qt::BottomEdge) r.setBottom(std::max(start.bottom() + d.y(), start.top() + least.height() - 1));
-    setGeometry(r);
-}
-
-void FormWidget::paintEvent(QPaintEvent* event)
-{
-    if (!ownFrame_) return QWidget::paintEvent(event);
     // A plain frame in the desktop's colours: the border in the button face with a darker
     // outline, the caption in the colours of the active or inactive state.
-    QPainter p(this);
+    QPainter p(&window_);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const FrameColours colours = frameColours(isActiveWindow(), key_);
-    const QColor title = colours.caption, titleText = colours.text;
-    const QRegion frame = QRegion(rect()) - QRegion(clientRect());
+    const FrameColours colours = frameColours(window_.isActiveWindow(), key_);
+    const QRect whole = window_.rect();
+    const QRegion frame = QRegion(whole) - QRegion(clientRect());
     for (const QRect& r : frame) p.fillRect(r, colours.border);
     p.setPen(colours.outline);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(whole.adjusted(0, 0, -1, -1));
     const QRect caption = captionRect();
-    p.fillRect(caption, title);
+    p.fillRect(caption, colours.caption);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     const QRect box = closeBoxRect();
-    if (hover_ == FrameHit::CloseBox || pressedOn_ == FrameHit::CloseBox) {
-        p.fillRect(box, pressedOn_ == FrameHit::CloseBox && hover_ == FrameHit::CloseBox ? title.darker(130)
-                                                                                          : title.lighter(125));
+    QColor cross = colours.text;
+    if (hoverOnCloseBox_ || pressedOnCloseBox_) {
+        const bool pressed = pressedOnCloseBox_ && hoverOnCloseBox_;
+        p.fillRect(box, pressed ? colours.pressedBox : colours.hotBox);
+        cross = pressed ? colours.pressedCross : colours.hotCross;
     }
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(titleText, 1.6));
-    const QRectF cross = QRectF(box).adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3,
-                                              -box.height() * 0.3);
-    p.drawLine(cross.topLeft(), cross.bottomRight());
-    p.drawLine(cross.topRight(), cross.bottomLeft());
+    p.setPen(QPen(cross, 1.6));
+    const QRectF arms = QRectF(box).adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3,
+                                             -box.height() * 0.3);
+    p.drawLine(arms.topLeft(), arms.bottomRight());
+    p.drawLine(arms.topRight(), arms.bottomLeft());
     p.setRenderHint(QPainter::Antialiasing, false);
 
     p.setFont(QApplication::font());
-    p.setPen(titleText);
+    p.setPen(colours.text);
     const QRect textArea = caption.adjusted(4, 0, -(box.width() + 6), 0);
     p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,
-               p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, textArea.width()));
+               p.fontMetrics().elidedText(window_.windowTitle(), Qt::ElideRight, textArea.width()));
 }
 
-void FormWidget::setFrameCursor(FrameHit hit)
+bool OwnFrame::pressed(QMouseEvent* event)
 {
-    switch (hit) {
-    case FrameHit::Left:
-    case FrameHit::Right: setCursor(Qt::SizeHorCursor); break;
-    case FrameHit::Top:
-    case FrameHit::Bottom: setCursor(Qt::SizeVerCursor); break;
-    case FrameHit::TopLeft:
-    case FrameHit::BottomRight: setCursor(Qt::SizeFDiagCursor); break;
-    case FrameHit::TopRight:
-    case FrameHit::BottomLeft: setCursor(Qt::SizeBDiagCursor); break;
-    default: setCursor(Qt::ArrowCursor); break;
-    }
-}
-
-void FormWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (!ownFrame_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    const FrameHit hit = frameHitAt(event->position().toPoint());
-    notePress(event);
-    pressedOn_ = hit;
-    if (hit == FrameHit::CloseBox) {
-        update(closeBoxRect());
-    } else if (hit != FrameHit::None) {
+    if (event->button() != Qt::LeftButton) return false;
+    const Hit hit = hitAt(event->position().toPoint());
+    mover_.notePress(event);
+    pressedOnCloseBox_ = hit.closeBox;
+    if (hit.closeBox) {
+        window_.update(closeBoxRect());
+    } else if (hit.grip) {
         // The move or resize starts at the first motion: a click alone changes nothing.
-        armed_ = hit;
-        activateWindow();
+        mover_.arm(*hit.grip);
+        window_.activateWindow();
     }
+    return true;
 }
 
-void FormWidget::mouseMoveEvent(QMouseEvent* event)
+void OwnFrame::moved(QMouseEvent* event)
 {
-    if (!ownFrame_) return QWidget::mouseMoveEvent(event);
-    const FrameHit hit = frameHitAt(event->position().toPoint());
-    if ((event->buttons() & Qt::LeftButton) && (armed_ != FrameHit::None || ownMove_)) {
-        mouseMovedWithLeft(event->globalPosition());
-        return;
-    }
-    if (!(event->buttons() & Qt::LeftButton)) setFrameCursor(hit);
-    if ((hit == FrameHit::CloseBox) != (hover_ == FrameHit::CloseBox)) update(closeBoxRect());
-    hover_ = hit;
+    const Hit hit = hitAt(event->position().toPoint());
+    const bool leftHeld = event->buttons() & Qt::LeftButton;
+    if (leftHeld && mover_.busy()) return mover_.movedWithLeft(event->globalPosition());
+    if (!leftHeld) window_.setCursor(hit.grip ? hit.grip->cursor : Qt::ArrowCursor);
+    if (hit.closeBox != hoverOnCloseBox_) window_.update(closeBoxRect());
+    hoverOnCloseBox_ = hit.closeBox;
 }
 
-void FormWidget::mouseReleaseEvent(QMouseEvent* event)
+bool OwnFrame::released(QMouseEvent* event)
 {
-    if (!ownFrame_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    disarmSystemMove();
-    const bool onCloseBox = pressedOn_ == FrameHit::CloseBox && frameHitAt(event->position().toPoint()) == FrameHit::CloseBox;
-    pressedOn_ = FrameHit::None;
-    update(closeBoxRect());
+    if (event->button() != Qt::LeftButton) return false;
+    mover_.release();
+    const bool onCloseBox = pressedOnCloseBox_ && hitAt(event->position().toPoint()).closeBox;
+    pressedOnCloseBox_ = false;
+    window_.update(closeBoxRect());
     // The close box acts as the window manager's: a close request, which the form answers.
-    if (onCloseBox) close();
-}
-
-void FormWidget::keyPressEvent(QKeyEvent* event)
-{
-    // Alt+F4 closes the focused window; a window manager that let the key through to this
-    // window left it to the window, which acts as its own frame's close box.
-    if (ownFrame_ && event->key() == Qt::Key_F4 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
-        form_.NativeCloseRequested();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void FormWidget::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    if (hover_ == FrameHit::CloseBox) update(closeBoxRect());
-    hover_ = FrameHit::None;
-}
-
-void FormWidget::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (ownFrame_ && event->type() == QEvent::ActivationChange) update(captionRect());
+    if (onCloseBox) window_.close();
+    return true;
 }
 
 }  // namespace vcl::qt

@@ -36,12 +36,16 @@ struct PanelBevel {
     QColor light, shadow;
 };
 PanelBevel panelBevel();
-// The own frame of a window: the border, its outline, and the caption bar with its title and
-// close box (readable, and never the window's see-through `key`).
+// The own frame of a window: the border, its outline, the caption bar with its title and close
+// box, and the close box's face and cross under the pointer and pressed (readable, and never the
+// window's see-through `key`).
 struct FrameColours {
     QColor border, outline, caption, text;
+    QColor hotBox, hotCross, pressedBox, pressedCross;
 };
 FrameColours frameColours(bool active, QRgb key);
+// The outline that marks a focused control which the style leaves unmarked, seen on `face`.
+QColor focusMark(const QColor& face);
 
 // Every native object made by this widgetset can hand out its QWidget.
 class QtHandle {
@@ -103,8 +107,11 @@ std::vector<QRect> unitedRects(const std::vector<QRect>& rects, const std::vecto
                                const QRect& clip);
 QRegion regionOf(const std::vector<QRect>& rects);
 
-// X11 helpers; each does nothing when the platform is not xcb.
+// X11 helpers; each does nothing (or answers nothing) when the platform is not xcb.
 namespace x11 {
+// Learns what the helpers need of the X server (the atoms, the input extension) in one round
+// trip; once, after the application object is made.
+void initialize();
 bool available();
 // The window's state as the window manager keeps it: out of the taskbar and pager (an owned
 // window), and in the topmost band or not. Written into the window before it is mapped, asked

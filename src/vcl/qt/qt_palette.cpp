@@ -230,10 +230,27 @@ FrameColours frameColours(bool active, QRgb key)
                                : pal.color(QPalette::Disabled, QPalette::WindowText);
     const TColor keyColour = toTColor(QColor::fromRgb(key));
     // The small title's antialiased strokes come out lighter than their colour: aim above 4.5.
-    const TCaptionColours readable = ReadableCaption(toTColor(caption), toTColor(text), keyColour, 6.0);
+    constexpr double TitleContrast = 6.0;
+    const TCaptionColours readable = ReadableCaption(toTColor(caption), toTColor(text), keyColour, TitleContrast);
+    // The close box lights up under the pointer and darkens while pressed; its cross stays readable.
+    const QColor bar = toQColor(readable.caption);
+    const TCaptionColours hot = ReadableCaption(toTColor(bar.lighter(125)), readable.text, keyColour, TitleContrast);
+    const TCaptionColours pressed = ReadableCaption(toTColor(bar.darker(130)), readable.text, keyColour, TitleContrast);
     return {toQColor(OffKey(toTColor(face), keyColour)),
             toQColor(OffKey(toTColor(pal.color(QPalette::Active, QPalette::Shadow)), keyColour)),
-            toQColor(readable.caption), toQColor(readable.text)};
+            bar,
+            toQColor(readable.text),
+            toQColor(hot.caption),
+            toQColor(hot.text),
+            toQColor(pressed.caption),
+            toQColor(pressed.text)};
+}
+
+QColor focusMark(const QColor& face)
+{
+    // The darkened selection colour that the style outlines its other focused controls with.
+    const QColor mark = QApplication::palette().color(QPalette::Active, QPalette::Highlight).darker(125);
+    return toQColor(ReadableOn(toTColor(face), toTColor(mark), MarkContrast));
 }
 
 }  // namespace vcl::qt

@@ -150,37 +150,108 @@ private:
     QPointer<FormFonts> fonts_;
 };
 
-// A top-level window. A sizeable tool window (the overlay) carries a caption bar and a sizing
-// border of its own, drawn here, with the window manager's frame turned off: its shape is then
-// the caption, the border and the non-key pixels, so that every window manager shows it and
-// routes input to it alike. Every other form keeps the window manager's frame.
+struct Grip;
+
+// Moves or sizes a window from a press of the left button: by the window manager's interactive
+// move or resize, anchored at the press, where one runs; else by the program itself, the window
+// following the pointer while the press's grab lasts.
+class WindowMover {
+public:
+    explicit WindowMover(QWidget& window) : window_(window) {}
+    // The next motion with the left button held moves the window, or sizes it by `grip`.
+    void armMove();
+    void arm(const Grip& grip) { armed_ = &grip; }
+    // A press of the left button in the window: where a move that it starts is anchored. On X11
+    // the native press, in screen pixels, comes first.
+    void notePress(const QMouseEvent* event);
+    void noteNativePress(QPoint root);
+    // A motion with the left button held, the pointer at `global`: starts the armed move or
+    // resize, or follows the pointer with the program's own.
+    void movedWithLeft(QPointF global);
+    // The left button is up: nothing armed, and the program's own move or resize is over.
+    void release();
+    // Whether a motion with the left button held is the mover's.
+    bool busy() const { return armed_ || ownMove_; }
+
+private:
+    void start(const Grip& grip);
+    void followPointer(QPointF global);
+
+    QWidget& window_;
+    const Grip* armed_ = nullptr;
+    // Where the left button went down, in screen pixels (the window manager's anchor) and in
+    // Qt's; whether the screen pixels came from the native press.
+    QPoint pressRoot_;
+    QPointF pressGlobal_;
+    bool nativePress_ = false;
+    // A move or resize that the program makes itself, where no window manager does it: the edges
+    // that follow the pointer (none for a move), and the window's place and size at the press.
+    struct OwnMove {
+        Qt::Edges edges;
+        QRect start;
+    };
+    std::optional<OwnMove> ownMove_;
+};
+
+// The frame that a sizeable tool window (the overlay) draws itself, with the window manager's
+// turned off: a caption bar with the title and a close box, inside a sizing border. It paints
+// the window's frame and answers the presses on it (watching the window's events); its grips
+// start the window's mover.
+class OwnFrame final : public QObject {
+public:
+    // Sets the window up for it: see-through background, pointer tracking, smallest size.
+    OwnFrame(QWidget& window, WindowMover& mover, QRgb key);
+    static constexpr int BorderWidth = 4;
+    static constexpr int CornerLength = 16;
+    int captionHeight() const { return captionHeight_; }
+    // The strip above the client area: the border and the caption.
+    int captionBarHeight() const { return BorderWidth + captionHeight_; }
+    // Where the client area lies inside the frame, and the window's size around a client size.
+    QRect clientRect() const;
+    QSize sizeFor(QSize client) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What a point of the window is: the close box, a grip (the caption, an edge or a corner),
+    // or neither.
+    struct Hit {
+        bool closeBox = false;
+        const Grip* grip = nullptr;
+    };
+    Hit hitAt(QPoint pos) const;
+    QRect captionRect() const;
+    QRect closeBoxRect() const;
+    void paint();
+    bool pressed(QMouseEvent* event);
+    void moved(QMouseEvent* event);
+    bool released(QMouseEvent* event);
+
+    QWidget& window_;
+    WindowMover& mover_;
+    QRgb key_;
+    int captionHeight_;
+    bool pressedOnCloseBox_ = false;
+    bool hoverOnCloseBox_ = false;
+};
+
+// A top-level window: its placement, shape (colour key), stacking and keyboard. A sizeable tool
+// window (the overlay) carries a frame of its own (OwnFrame); its shape is then the frame and the
+// non-key pixels, so that every window manager shows it and routes input to it alike. Every other
+// form keeps the window manager's frame.
 class FormWidget final : public QWidget {
 public:
     FormWidget(TForm& form, const FormParams& params, QWidget* owner);
 
-    TForm& form() { return form_; }
-    // Where the controls live: the area inside the own caption and border, or the window itself.
+    // Where the controls live: the area inside the own frame, or the window itself.
     QWidget* clientArea() const { return client_; }
-    bool ownFrame() const { return ownFrame_; }
-    bool colourKeyed() const { return keyed_; }
-    QRgb key() const { return key_; }
+    // The own frame, or none.
+    const OwnFrame* ownFrame() const { return frame_; }
+    WindowMover& mover() { return mover_; }
     // The window shape follows the pixels: recomputed once the running event has been handled.
     void shapeChanged();
     void updateShape();
-    // The next mouse move with the left button held starts the windowing system's move.
-    void armSystemMove() { armed_ = FrameHit::Caption; }
-    // A motion with the left button held, the pointer at `global`: starts the armed move or
-    // resize, or follows the pointer with the program's own.
-    void mouseMovedWithLeft(QPointF global);
-    // A press of the left button in the window: where a move that it starts is anchored.
-    void notePress(const QMouseEvent* event);
-    // The left button is up: nothing armed, and the program's own move or resize is over.
-    void disarmSystemMove()
-    {
-        armed_ = FrameHit::None;
-        ownMove_.reset();
-    }
-    bool systemMoveArmed() const { return armed_ != FrameHit::None; }
 
     // Outer position, the window manager's frame included; on X11 in the screen's own pixels.
     QPoint outerPos() const;
@@ -196,27 +267,10 @@ public:
     // Keyboard handling of the form (mnemonics, Enter on buttons) for one of its controls.
     void watch(QWidget* control);
 
-    // What a point of the own frame is: the parts of the caption, or a sizing edge or corner.
-    enum class FrameHit { None, Caption, CloseBox, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
-    FrameHit frameHitAt(QPoint pos) const;
-    // The own frame's sizes, in pixels.
-    static constexpr int BorderWidth = 4;
-    static constexpr int CornerLength = 16;
-    int captionHeight() const { return captionHeight_; }
-    QRect captionRect() const;
-    QRect closeBoxRect() const;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -238,40 +292,21 @@ private:
     void readFrameExtents(bool ask);
     void frameExtentsChanged();
     void afterMapped();
-    void startMoveOrResize(FrameHit what);
-    void followPointer(QPointF global);
-    QRect clientRect() const;
-    void setFrameCursor(FrameHit hit);
     // The enabled, visible button or check box of this window with that mnemonic.
     QAbstractButton* buttonFor(char32_t mnemonic) const;
 
     TForm& form_;
     QPointer<QWidget> owner_;
     QWidget* client_ = nullptr;
-    bool ownFrame_ = false;
-    int captionHeight_ = 0;
+    WindowMover mover_{*this};
+    OwnFrame* frame_ = nullptr;  // a child of the window
     bool keyed_ = false;
     QRgb key_ = 0;
     bool centre_ = false;
     bool everShown_ = false;
     bool shapeDirty_ = false;
     bool screenCheckQueued_ = false;
-    // The move or resize that the next motion with the left button held starts.
-    FrameHit armed_ = FrameHit::None;
-    // Where the left button went down, in screen pixels (the move's anchor), and on what.
-    QPoint pressRoot_;
-    QPointF pressGlobal_;
-    bool nativePress_ = false;
-    // A move or resize that the program makes itself, where no window manager does it: the edges
-    // that follow the pointer (none for a move), and the window's place and size at the press.
-    struct OwnMove {
-        Qt::Edges edges;
-        QRect start;
-    };
-    std::optional<OwnMove> ownMove_;
     bool stayOnTop_ = false;
-    FrameHit pressedOn_ = FrameHit::None;
-    FrameHit hover_ = FrameHit::None;
     QRect centreArea_;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;

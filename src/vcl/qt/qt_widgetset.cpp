@@ -242,6 +242,7 @@ void QtWidgetset::initialize(int& argc, char** argv)
     static char fallbackName[] = "Trevasc";
     if (!qtArgv[0]) qtArgv[0] = fallbackName;
     if (!QApplication::instance()) app_ = new QtApplication(qtArgc, qtArgv);
+    x11::initialize();
     // The windows are made and first shown before the loop turns (also in tests, which turn it
     // themselves).
     QTimer::singleShot(0, [] { endStarting(); });

@@ -1,5 +1,7 @@
-// What Qt leaves to the program on X11: the window manager's states (taskbar, topmost band), a
-// frame without resizing, and the window manager's move and resize anchored at the press.
+// What Qt leaves to the program on X11: the window manager's states (taskbar, topmost band), the
+// frame's hints and extents, the client area's place in screen pixels, the press that anchors a
+// move, and the window manager's move and resize. The atoms are interned once, as the widgetset
+// starts, from one table; every property is read by one reader.
 #include "vcl/qt/qt_internal.h"
 
 #include <QGuiApplication>
@@ -8,32 +10,51 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
-#include <thread>
 #include <vector>
 
 namespace vcl::qt::x11 {
 
 namespace {
 
-xcb_connection_t* connection()
+// The atoms that the widgetset uses, and their names in the same order.
+enum Atom {
+    NetSupported, NetSupportingWmCheck, NetWmMoveResize, NetActiveWindow, NetWmState, NetWmStateSkipTaskbar,
+    NetWmStateSkipPager, KdeNetWmStateSkipSwitcher, NetWmStateAbove, NetWmStateMaximizedVert,
+    NetWmStateMaximizedHorz, NetWmStateFullscreen, NetFrameExtents, NetRequestFrameExtents, NetWmWindowType,
+    NetWmWindowTypeNormal, MotifWmHints, WmState, AtomCount
+};
+constexpr std::array<const char*, AtomCount> AtomNames = {
+    "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_KDE_NET_WM_STATE_SKIP_SWITCHER",
+    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS", "WM_STATE"};
+
+// Qt's connection and what the widgetset learnt of the server at start; none off X11.
+struct Server {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    std::array<xcb_atom_t, AtomCount> atoms{};
+    std::uint8_t xinput = 0;  // the input extension's major opcode, 0 when it is missing
+    // A connection of the widgetset's own, made when first needed: the events of Qt's connection
+    // go to Qt's reader thread, so the answers waited for come here.
+    xcb_connection_t* watcher = nullptr;
+};
+
+Server& server()
 {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    static Server s;
+    return s;
 }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t a = reply->atom;
-    std::free(reply);
-    return a;
-}
+xcb_atom_t atom(Atom a) { return server().atoms[a]; }
 
 xcb_window_t windowId(const QWidget* w)
 {
@@ -41,105 +62,167 @@ xcb_window_t windowId(const QWidget* w)
     return win ? xcb_window_t(win->winId()) : 0;
 }
 
-xcb_window_t rootOf(xcb_connection_t* c)
+// The 32-bit items of a property of `window` of the given type (atoms, windows, cardinals), at
+// most `maxItems`; none when it is unset, of another type or format, or the window is gone.
+std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                                    std::uint32_t maxItems = 1024)
 {
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<std::uint32_t> items;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, maxItems), nullptr);
+    if (reply && reply->format == 32 && reply->type == type) {
+        const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        items.assign(first, first + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return items;
 }
 
-// The atoms that a property of `window` lists (none when it is unset or the window is gone).
-std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+bool contains(const std::vector<std::uint32_t>& items, xcb_atom_t a)
 {
-    std::vector<xcb_atom_t> atoms;
-    auto cookie = xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
-        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms.assign(first, first + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
-        std::free(reply);
-    }
-    return atoms;
+    return std::find(items.begin(), items.end(), a) != items.end();
 }
 
 // A request about window `id` to the window manager: a client message to the root window.
-void askWindowManager(xcb_connection_t* c, xcb_window_t id, const char* type,
-                      std::initializer_list<std::uint32_t> data)
+void askWindowManager(xcb_window_t id, Atom type, std::initializer_list<std::uint32_t> data)
 {
+    const Server& x = server();
     xcb_client_message_event_t ev;
     std::memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = id;
-    ev.type = atom(c, type);
+    ev.type = atom(type);
     std::copy(data.begin(), data.end(), ev.data.data32);
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(x.c, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    xcb_flush(x.c);
+}
+
+// Sends `ask` and, unless it says that the answer is there already, waits at most `limit` for the
+// property `name` of `window` to change (the window manager's answer), by its PropertyNotify on
+// the watcher connection. False when no change came in time.
+template <class Ask>
+bool askAndWaitForProperty(xcb_window_t window, Atom name, std::chrono::milliseconds limit, Ask ask)
+{
+    Server& x = server();
+    if (!x.watcher) {
+        x.watcher = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(x.watcher)) {
+            xcb_disconnect(x.watcher);
+            x.watcher = nullptr;
+        }
+    }
+    xcb_connection_t* w = x.watcher;
+    if (!w) return ask();
+    // Listening before asking, so that an answer cannot come unseen.
+    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    std::free(xcb_request_check(w, xcb_change_window_attributes_checked(w, window, XCB_CW_EVENT_MASK, &mask)));
+    bool changed = ask();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!changed && !xcb_connection_has_error(w)) {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(w)) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            changed |= (ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == window &&
+                       change->atom == atom(name);
+            std::free(ev);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (changed || left.count() <= 0) break;
+        pollfd fd{xcb_get_file_descriptor(w), POLLIN, 0};
+        poll(&fd, 1, int(left.count()) + 1);
+    }
+    mask = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(w, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(w);
+    return changed;
 }
 
 // Whether a window manager runs that moves and resizes windows on request. A window manager that
 // ended may leave its properties on the root window; its check window is then gone.
-bool windowManagerMoves(xcb_connection_t* c)
+bool windowManagerMoves()
 {
-    const xcb_window_t root = rootOf(c);
-    auto windowProperty = [&](xcb_window_t on, xcb_atom_t name) -> xcb_window_t {
-        auto cookie = xcb_get_property(c, 0, on, name, XCB_ATOM_WINDOW, 0, 1);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        xcb_window_t value = XCB_WINDOW_NONE;
-        if (reply && xcb_get_property_value_length(reply) == 4)
-            value = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        std::free(reply);
-        return value;
+    const Server& x = server();
+    auto checkWindow = [&](xcb_window_t on) {
+        const auto items = property(x.c, on, atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 1);
+        return items.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(items.front());
     };
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t wm = windowProperty(root, check);
-    if (wm == XCB_WINDOW_NONE || windowProperty(wm, check) != wm) return false;
-    const std::vector<xcb_atom_t> supported = atomList(c, root, atom(c, "_NET_SUPPORTED"));
-    return std::find(supported.begin(), supported.end(), atom(c, "_NET_WM_MOVERESIZE")) != supported.end();
+    const xcb_window_t wm = checkWindow(x.root);
+    if (wm == XCB_WINDOW_NONE || checkWindow(wm) != wm) return false;
+    return contains(property(x.c, x.root, atom(NetSupported), XCB_ATOM_ATOM), atom(NetWmMoveResize));
 }
 
 constexpr std::uint32_t FromApplication = 1;  // the source indication of a normal application
+constexpr std::uint32_t Remove = 0, Add = 1;  // _NET_WM_STATE requests
+
+// Qt's connection and the window behind `w`, or nothing off X11 and before the window exists.
+struct Target {
+    xcb_connection_t* c;
+    xcb_window_t id;
+    explicit operator bool() const { return c && id; }
+};
+Target target(const QWidget* w) { return {server().c, server().c ? windowId(w) : 0}; }
 
 }  // namespace
 
-bool available() { return connection() != nullptr; }
+void initialize()
+{
+    auto* native = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = native ? native->connection() : nullptr;
+    if (!c) return;
+    Server& x = server();
+    x.c = c;
+    x.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // Every request first, then the replies: one round trip in all.
+    std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
+    for (std::size_t i = 0; i < AtomCount; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(AtomNames[i])), AtomNames[i]);
+    const char xinput[] = "XInputExtension";
+    const xcb_query_extension_cookie_t extension = xcb_query_extension(c, sizeof xinput - 1, xinput);
+    for (std::size_t i = 0; i < AtomCount; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        x.atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(c, extension, nullptr);
+    x.xinput = reply && reply->present ? reply->major_opcode : 0;
+    std::free(reply);
+}
+
+bool available() { return server().c != nullptr; }
 
 void writeStateBeforeMap(QWidget* w, bool skipTaskbar, bool above)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return;
+    const Target t = target(w);
+    if (!t) return;
     // Keep whatever other states are written already (Qt adds its own to them when it maps).
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    std::vector<xcb_atom_t> states = atomList(c, id, state);
-    auto setState = [&](const char* name, bool on) {
-        const xcb_atom_t a = atom(c, name);
-        const auto it = std::find(states.begin(), states.end(), a);
-        if (on && it == states.end()) states.push_back(a);
+    std::vector<std::uint32_t> states = property(t.c, t.id, atom(NetWmState), XCB_ATOM_ATOM);
+    auto setState = [&](Atom a, bool on) {
+        const auto it = std::find(states.begin(), states.end(), atom(a));
+        if (on && it == states.end()) states.push_back(atom(a));
         if (!on && it != states.end()) states.erase(it);
     };
     if (skipTaskbar) {
-        setState("_NET_WM_STATE_SKIP_TASKBAR", true);
-        setState("_NET_WM_STATE_SKIP_PAGER", true);
-        // KWin lists a normal window in its task switcher (Alt+Tab) unless told otherwise.
-        setState("_KDE_NET_WM_STATE_SKIP_SWITCHER", true);
+        setState(NetWmStateSkipTaskbar, true);
+        setState(NetWmStateSkipPager, true);
+        // WMQUIRK(kwin_x11): KWin lists a normal window in its task switcher (Alt+Tab) unless
+        // told otherwise by its own state.
+        setState(KdeNetWmStateSkipSwitcher, true);
     }
-    setState("_NET_WM_STATE_ABOVE", above);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),
-                        states.data());
-    xcb_flush(c);
+    setState(NetWmStateAbove, above);
+    xcb_change_property(t.c, XCB_PROP_MODE_REPLACE, t.id, atom(NetWmState), XCB_ATOM_ATOM, 32,
+                        std::uint32_t(states.size()), states.data());
+    xcb_flush(t.c);
 }
 
 void requestState(QWidget* w, bool skipTaskbar, bool above)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return;
-    constexpr std::uint32_t Remove = 0, Add = 1;
+    const Target t = target(w);
+    if (!t) return;
     if (skipTaskbar)
-        askWindowManager(c, id, "_NET_WM_STATE",
-                         {Add, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"),
-                          FromApplication});
-    askWindowManager(c, id, "_NET_WM_STATE",
-                     {above ? Add : Remove, atom(c, "_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE, FromApplication});
+        askWindowManager(t.id, NetWmState,
+                         {Add, atom(NetWmStateSkipTaskbar), atom(NetWmStateSkipPager), FromApplication});
+    askWindowManager(t.id, NetWmState, {above ? Add : Remove, atom(NetWmStateAbove), XCB_ATOM_NONE, FromApplication});
 }
 
 QPoint toScreenPixels(const QWidget* w, QPointF global)
@@ -157,78 +240,66 @@ namespace {
 constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
 constexpr std::uint32_t FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32;
 
-void writeMotifHints(xcb_connection_t* c, xcb_window_t id, std::uint32_t functions, std::uint32_t decorations)
+void writeMotifHints(Target t, std::uint32_t functions, std::uint32_t decorations)
 {
     const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations, functions, decorations, 0, 0};
-    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
-    xcb_flush(c);
+    xcb_change_property(t.c, XCB_PROP_MODE_REPLACE, t.id, atom(MotifWmHints), atom(MotifWmHints), 32, 5, hints);
+    xcb_flush(t.c);
 }
 
 }  // namespace
 
 void frameFunctions(QWidget* w)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return;
+    const Target t = target(w);
+    if (!t) return;
     constexpr std::uint32_t DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64;
-    writeMotifHints(c, id, FuncMove | FuncMinimize | FuncMaximize | FuncClose,
+    writeMotifHints(t, FuncMove | FuncMinimize | FuncMaximize | FuncClose,
                     DecorBorder | DecorTitle | DecorMenu | DecorMinimize | DecorMaximize);
 }
 
 void ownFrameHints(QWidget* w)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return;
-    // A normal window, not Qt's utility: KWin unmaps the utility windows of a program that is not
-    // active, so the overlay vanished at the first click into the program beneath it. Owned and
-    // out of the taskbar (writeStateBeforeMap), it stays above its owner under every window manager.
-    const xcb_atom_t normal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &normal);
-    // No decoration of the window manager's, and nothing to maximise in its window menu (where
-    // it heeds the hints: leaveMaximised covers the others).
-    writeMotifHints(c, id, FuncMove | FuncResize | FuncMinimize | FuncClose, 0);
+    const Target t = target(w);
+    if (!t) return;
+    // WMQUIRK(kwin_x11): a normal window, not Qt's utility: KWin unmaps the utility windows of a
+    // program that is not active, so the overlay vanished at the first click into the program
+    // beneath it. Owned and out of the taskbar (writeStateBeforeMap), it stays above its owner
+    // under every window manager.
+    const xcb_atom_t normal = atom(NetWmWindowTypeNormal);
+    xcb_change_property(t.c, XCB_PROP_MODE_REPLACE, t.id, atom(NetWmWindowType), XCB_ATOM_ATOM, 32, 1, &normal);
+    // No decoration of the window manager's.
+    // WMQUIRK(xfwm4): its window menu offers Maximize unless the functions leave it out
+    // (leaveMaximised covers the window managers that ignore the hints).
+    writeMotifHints(t, FuncMove | FuncResize | FuncMinimize | FuncClose, 0);
 }
 
 std::optional<QMargins> frameExtents(QWidget* w, bool ask)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return std::nullopt;
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const Target t = target(w);
+    if (!t) return std::nullopt;
     auto read = [&]() -> std::optional<QMargins> {
-        auto cookie = xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        if (!reply) return std::nullopt;
-        std::optional<QMargins> m;
-        if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
-        }
-        std::free(reply);
-        return m;
+        const auto v = property(t.c, t.id, atom(NetFrameExtents), XCB_ATOM_CARDINAL, 4);
+        if (v.size() != 4) return std::nullopt;
+        return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
     };
     if (!ask) return read();
-    askWindowManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
     // The answer is a property on the window; a window manager that does not know the request
-    // leaves it unset, and then the frame is taken from the mapped window later. Asked every
-    // millisecond: the window manager usually answers within one, and the start waits for it.
-    for (int i = 0; i < 200; ++i) {
-        if (auto m = read()) return m;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return std::nullopt;
+    // leaves it unset, and then the frame is taken from the mapped window later. The window
+    // manager usually answers within a millisecond, and the start waits for it.
+    const bool answered = askAndWaitForProperty(t.id, NetFrameExtents, std::chrono::milliseconds(200), [&] {
+        askWindowManager(t.id, NetRequestFrameExtents, {});
+        return read().has_value();  // set already, by an earlier request or at once
+    });
+    return answered ? read() : std::nullopt;
 }
 
 std::optional<QPoint> clientPosition(const QWidget* w)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return std::nullopt;
-    auto cookie = xcb_translate_coordinates(c, id, rootOf(c), 0, 0);
-    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(c, cookie, nullptr);
+    const Target t = target(w);
+    if (!t) return std::nullopt;
+    auto cookie = xcb_translate_coordinates(t.c, t.id, server().root, 0, 0);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(t.c, cookie, nullptr);
     if (!reply) return std::nullopt;
     const QPoint p(reply->dst_x, reply->dst_y);
     std::free(reply);
@@ -237,34 +308,26 @@ std::optional<QPoint> clientPosition(const QWidget* w)
 
 bool moveClient(QWidget* w, QPoint screenPos)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return false;
+    const Target t = target(w);
+    if (!t) return false;
     // Qt gives its windows static gravity: the window manager puts the client area itself there.
     // Qt learns the new place from the window's configure notification.
     const std::uint32_t values[2] = {std::uint32_t(screenPos.x()), std::uint32_t(screenPos.y())};
-    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    xcb_flush(c);
+    xcb_configure_window(t.c, t.id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(t.c);
     return true;
 }
 
 void deiconify(QWidget* w)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return;
-    const xcb_atom_t wmState = atom(c, "WM_STATE");
-    auto cookie = xcb_get_property(c, 0, id, wmState, wmState, 0, 2);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (!reply) return;
+    const Target t = target(w);
+    if (!t) return;
     constexpr std::uint32_t IconicState = 3;
-    const bool iconic = xcb_get_property_value_length(reply) >= 4 &&
-                        *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == IconicState;
-    std::free(reply);
-    if (!iconic) return;
+    const auto state = property(t.c, t.id, atom(WmState), atom(WmState), 2);
+    if (state.empty() || state.front() != IconicState) return;
     // Mapping an iconic window asks for the normal state; the activation brings it to the front.
-    xcb_map_window(c, id);
-    askWindowManager(c, id, "_NET_ACTIVE_WINDOW", {FromApplication});
+    xcb_map_window(t.c, t.id);
+    askWindowManager(t.id, NetActiveWindow, {FromApplication});
 }
 
 namespace {
@@ -283,27 +346,22 @@ xcb_atom_t changedProperty(const QByteArray& type, void* message, WId id)
 
 bool isFrameExtentsChange(const QByteArray& type, void* message, WId id)
 {
-    static const xcb_atom_t extents = connection() ? atom(connection(), "_NET_FRAME_EXTENTS") : 0;
-    return extents && changedProperty(type, message, id) == extents;
+    return available() && changedProperty(type, message, id) == atom(NetFrameExtents);
 }
 
 bool isStateChange(const QByteArray& type, void* message, WId id)
 {
-    static const xcb_atom_t state = connection() ? atom(connection(), "_NET_WM_STATE") : 0;
-    return state && changedProperty(type, message, id) == state;
+    return available() && changedProperty(type, message, id) == atom(NetWmState);
 }
 
 void leaveMaximised(QWidget* w)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id) return;
-    const std::vector<xcb_atom_t> states = atomList(c, id, atom(c, "_NET_WM_STATE"));
-    constexpr std::uint32_t Remove = 0;
-    for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"}) {
-        const xcb_atom_t a = atom(c, name);
-        if (std::find(states.begin(), states.end(), a) != states.end())
-            askWindowManager(c, id, "_NET_WM_STATE", {Remove, a, XCB_ATOM_NONE, FromApplication});
+    const Target t = target(w);
+    if (!t) return;
+    const std::vector<std::uint32_t> states = property(t.c, t.id, atom(NetWmState), XCB_ATOM_ATOM);
+    for (const Atom a : {NetWmStateMaximizedVert, NetWmStateMaximizedHorz, NetWmStateFullscreen}) {
+        if (contains(states, atom(a)))
+            askWindowManager(t.id, NetWmState, {Remove, atom(a), XCB_ATOM_NONE, FromApplication});
     }
 }
 
@@ -329,15 +387,6 @@ bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root)
     if (kind != XCB_GE_GENERIC) return false;
     // Qt reads the mouse through the input extension (XI2): a device event, as xcb lays it out
     // (the protocol's fields with xcb's full sequence number after the first 32 bytes).
-    static const std::uint8_t xinput = [] {
-        xcb_connection_t* c = connection();
-        if (!c) return std::uint8_t(0);
-        const char name[] = "XInputExtension";
-        auto* reply = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
-        const std::uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
-        std::free(reply);
-        return opcode;
-    }();
     struct DeviceEvent {
         std::uint8_t response_type, extension;
         std::uint16_t sequence;
@@ -347,6 +396,7 @@ bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root)
         std::int32_t root_x, root_y;  // 16.16 fixed point
     };
     constexpr std::uint16_t XI_ButtonPress = 4;
+    const std::uint8_t xinput = server().xinput;
     const auto* dev = reinterpret_cast<const DeviceEvent*>(ev);
     if (!xinput || dev->extension != xinput || dev->event_type != XI_ButtonPress) return false;
     if (dev->event != xcb_window_t(id) || dev->detail != 1) return false;
@@ -356,14 +406,13 @@ bool isLeftPress(const QByteArray& type, void* message, WId id, QPoint& root)
 
 bool startMoveResize(QWidget* w, QPoint root, MoveResize direction)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id || !windowManagerMoves(c)) return false;
+    const Target t = target(w);
+    if (!t || !windowManagerMoves()) return false;
     // The press grabbed the pointer for this client: give it up so that the window manager can
     // take it. Anchored at the press, the window then follows the pointer exactly, and a release
     // that already happened ends the move at once.
-    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    askWindowManager(c, id, "_NET_WM_MOVERESIZE",
+    xcb_ungrab_pointer(t.c, XCB_CURRENT_TIME);
+    askWindowManager(t.id, NetWmMoveResize,
                      {std::uint32_t(root.x()), std::uint32_t(root.y()), std::uint32_t(direction),
                       XCB_BUTTON_INDEX_1, FromApplication});
     return true;

@@ -316,9 +316,10 @@ void Win32Form::setTabOrder(const std::vector<NativeControl*>& order)
 void Win32Form::startSystemMove()
 {
     ::ReleaseCapture();
-    // WMQUIRK(wine): after a very short click the button is up before the handler runs. The move
-    // would then wait for a release that has passed: under Wine the window manager keeps moving
-    // the window with the pointer until the next click. Without a held button the move is over at once.
+    // WMQUIRK(openbox under Wine): after a very short click the button is up before the handler
+    // runs. The move would then wait for a release that has passed, and the window manager keeps
+    // moving the window with the pointer until the next click. Without a held button the move is
+    // over at once.
     if (!leftButtonHeld()) return;
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }

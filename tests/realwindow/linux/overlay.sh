@@ -18,8 +18,8 @@ ground_window 1200x700
 start_trevasc "$program"
 
 mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
-# Whether a window is on the screen: some window managers (mutter) keep a hidden window mapped
-# and only mark it hidden.
+# WMQUIRK(mutter): it keeps a hidden window mapped and only marks it hidden, so whether a window
+# is on the screen takes both.
 shown() {
   if [ "$(mapped "$1")" = IsViewable ] && ! state "$1" | grep -q _NET_WM_STATE_HIDDEN; then echo shown; else echo hidden; fi
 }
@@ -282,7 +282,7 @@ check "the overlay kept one X window throughout" "$(views)" "$first_views"
 # restoring gives the layout's size back, while its border does not size it.
 read -r fl fr ft fb < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 check "the control panel keeps the window manager's caption" "$([ "${ft:-0}" -gt 0 ] && echo yes)" yes
-# openbox maximises only a window that its border may size.
+# WMQUIRK(openbox): it maximises only a window that its border may size.
 if [ "$wm" != openbox ]; then
   wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
   for i in $(seq 60); do [ "$(window_geometry "$main" | awk '{print $3}')" -gt 668 ] && break; sleep 0.05; done
@@ -295,7 +295,7 @@ if [ "$wm" != openbox ]; then
   for i in $(seq 60); do [ "$(window_geometry "$main" | awk '{print $3}')" -eq 668 ] && break; sleep 0.05; done
   check "restoring gives the control panel its size back" "$(window_geometry "$main" | awk '{print $3, $4}')" "668 144"
 fi
-# KWin, mutter and marco let the border size any window that can be maximised.
+# WMQUIRK(kwin_x11, mutter, marco): they let the border size any window that can be maximised.
 if [ "$wm" = openbox ] || [ "$wm" = xfwm4 ]; then
   read -r mx my mw mh < <(window_geometry "$main")
   xdotool mousemove $((mx + mw + fr / 2)) $((my + mh / 2)) mousedown 1 mousemove $((mx + mw + 40)) $((my + mh / 2))

@@ -51,7 +51,7 @@ start_wm() {
   local i
   for i in $(seq 200); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      # mutter fades the screen in after it has taken it.
+      # WMQUIRK(mutter): it fades the screen in after it has taken it.
       [ "$wm" = mutter ] && sleep 2 || sleep 0.5
       return 0
     fi
@@ -170,12 +170,15 @@ drag() {
 half_even() { echo $(( $1 % 2 == 0 ? $1 / 2 : ($1 / 2) % 2 == 0 ? $1 / 2 : $1 / 2 + 1 )); }
 
 # check_smallest_size VIEW PANEL CAPTION: drags a corner and each edge of the overlay far past its
-# smallest size. It stops seven caption heights wide and as high as its caption and border, keeps
-# its caption and close box, which still hides it, and grows back, re-centred, when dragged out.
+# smallest size. It stops at the size that the program's rule gives (the program that
+# $TREVASC_SMALLEST_SIZE names prints it), keeps its caption and close box, which still hides it,
+# and grows back, re-centred, when dragged out.
 check_smallest_size() {
   local view=$1 panel=$2 caption=$3
-  local least_w=$((7 * caption)) least_h=$((caption + 8)) side=$((caption - 4))
+  local least_w least_h side=$((caption - 4))
   local vx vy vw vh x y w h title edge from by want
+  read -r least_w least_h < <("${TREVASC_SMALLEST_SIZE:?the program that prints the smallest size}" "$caption" 4)
+  [ -n "$least_h" ] || { echo "FAIL: no smallest size for a caption $caption high"; exit 1; }
   read -r vx vy vw vh < <(window_geometry "$view")
   drag $((vx + 1)) $((vy + 1)) $((vw + 300)) $((vh + 300))
   read -r x y w h < <(window_geometry "$view")

@@ -32,8 +32,8 @@ start_wayland() {
   export XDG_RUNTIME_DIR="$x_tmp/runtime" HOME="$x_tmp/home"
   unset DISPLAY XAUTHORITY QT_QPA_PLATFORM
   export WAYLAND_DISPLAY=wayland-test
-  # mutter refuses an X socket folder that is not world-writable, and would make one itself
-  # under the umask.
+  # WMQUIRK(GNOME Shell on Wayland): mutter refuses an X socket folder that is not
+  # world-writable, and would make one itself under the umask.
   [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
   # No system bus in a container: a private one stands in (both want one).
   bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || { echo "FAIL: no bus"; exit 1; }
