@@ -42,11 +42,7 @@ check "the icon sizes are PNGs of their size" \
 # The installed program on a real X server: the control panel appears, the window manager can
 # match it to its desktop entry, it carries the icon, and Alt+E ends it with exit code 0.
 start_x 1280x800
-"$root/bin/trevasc" &
-pid=$!
-x_pids+=($pid)
-main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-[ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
+start_trevasc "$root/bin/trevasc"
 check "the window's class is the desktop entry's StartupWMClass" \
   "$(xprop -id "$main" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')" "$(sed -n 's/^StartupWMClass=//p' "$desktop")"
 # Qt hands the window manager the sizes up to 48 px.

@@ -44,6 +44,10 @@ start_wayland() {
   x_pids+=("$(sed -n 2p <<<"$bus")")
   case "$session" in
     gnome)
+      # GNOME Shell animates a new window in, and a click during that goes astray; nothing on X's
+      # side tells when it is over, so the session runs without animations.
+      gsettings set org.gnome.desktop.interface enable-animations false ||
+        { echo "FAIL: the animations could not be turned off"; exit 1; }
       cmd=(gnome-shell --wayland --headless --virtual-monitor "${width}x${height}" --wayland-display "$WAYLAND_DISPLAY") ;;
     kwin)
       # Debian's kwin_wayland carries a file capability that a container may refuse to run; a
@@ -91,9 +95,10 @@ send() {
 }
 
 # Real pointer actions, through the compositor; click_client and drag replace xsession.sh's
-# XTEST ones.
+# XTEST ones. The pauses pace the pointer as a hand does; the checks after an action wait for its
+# effect.
 move_to() { send move "$1" "$2"; sleep 0.05; }
-click_at() { move_to "$1" "$2"; send down; sleep 0.05; send up; sleep 0.2; }
+click_at() { move_to "$1" "$2"; send down; sleep 0.05; send up; }
 # click_client WINDOW X Y: a left click at a point of the window's client area.
 click_client() {
   local x y w h
@@ -112,5 +117,4 @@ drag() {
   done
   sleep 0.1
   send up
-  sleep 0.3
 }
