@@ -17,11 +17,7 @@ geometry_is_not() { [ "$(window_geometry "$1")" != "$2" ] && echo yes || echo no
 views() { xdotool search --name '^View$' | sort | tr '\n' ' '; }
 shape_now() { "$pointer_shape"; }
 shape_is_not() { [ "$(shape_now)" != "$1" ] && echo yes || echo no; }
-# above_panel: whether the overlay lies above the control panel in the stacking order.
-above_panel() {
-  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' |
-    awk -v m="$main" -v v="$view" '$1 == m {mi = NR} $1 == v {vi = NR} END {print (vi > mi ? "yes" : "no")}'
-}
+above_panel() { above "$view" "$main"; }
 line_shown() { [ "$(pixel $((cx + 152)) $((cy + 123)))" = 0,0,255 ] && echo yes || echo no; }
 # show_mask: a click on "Show mask window"; waits until the overlay is on the screen.
 show_mask() {
@@ -47,12 +43,8 @@ tick_stay_on_top() {
 # The control panel is centred by its outer size, frame included; the overlay exists from the
 # start, unmapped, as one X window that it keeps to the end.
 check_start() {
-  local mx my mw mh fl fr ft fb
   read -r wax way waw wah < <(work_area)
-  read -r mx my mw mh < <(window_geometry "$main")
-  read -r fl fr ft fb < <(frame_extents "$main")
-  check "the control panel is centred on its first showing" "$((mx - fl)) $((my - ft))" \
-    "$((wax + (waw - mw - fl - fr) / 2)) $((way + (wah - mh - ft - fb) / 2))"
+  check_panel_centred
   view=$(xdotool search --name '^View$' | head -n1)
   [ -n "$view" ] || { echo "FAIL: the overlay window does not exist at start"; exit 1; }
   check "the overlay is hidden at start" "$(mapped "$view")" IsUnMapped

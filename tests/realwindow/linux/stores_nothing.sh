@@ -26,19 +26,6 @@ dialog_shown() { holds xdotool search --onlyvisible --name '^Select Colou?r$'; }
 html() { xdotool key alt+h ctrl+a; xdotool type --delay 20 "$1"; }
 # offers COLOUR WINDOW: "yes" when some pixels of the window have exactly this colour ("#rrggbb").
 offers() { [ "$(import -window "$2" -depth 8 txt:- 2>/dev/null | grep -ci " $1 ")" -gt 0 ] && echo yes || echo no; }
-picture_is_not() { local now; now=$(picture "$view"); [ -n "$now" ] && [ "$now" != "$1" ] && echo yes || echo no; }
-# check_redrawn DESCRIPTION X Y KEY...: a click on the panel (and keys), after which the overlay
-# shows another picture.
-check_redrawn() {
-  local name=$1 x=$2 y=$3 before
-  shift 3
-  before=$(picture "$view")
-  [ -n "$before" ] || { fail "$name: no picture of the overlay before"; return; }
-  click_panel "$x" "$y"
-  [ $# -eq 0 ] || xdotool key "$@"
-  wait_until 5 yes picture_is_not "$before" >/dev/null
-  check_differs "$name" "$(picture "$view")" "$before"
-}
 
 click_panel 60 18   # Show mask window
 view=$(timeout 10 xdotool search --sync --onlyvisible --name '^View$' | head -n1)
@@ -73,21 +60,7 @@ wait_until 5 no dialog_shown
 # Everything else once, each seen to take: both lists, both scroll bars, the nudges, stay on top on
 # and off, the overlay closed and shown again.
 xdotool windowactivate --sync "$main"
-check_redrawn "a new thickness is drawn" 257 18 Down Return
-check_redrawn "a new radius is drawn" 400 18 Down Return
-check_redrawn "the first scroll bar turns a line" 612 47
-check_redrawn "the second scroll bar turns a line" 612 70
-read -r x y < <(client_pos "$view")
-for nudge in "Up 171 97 0 -1" "Down 171 123 0 1" "Left 125 109 -1 0" "Right 215 109 1 0"; do
-  read -r name bx by dx dy <<<"$nudge"
-  click_panel "$bx" "$by"
-  x=$((x + dx)) y=$((y + dy))
-  check_until "$name moves the overlay" "$x $y" client_pos "$view"
-done
-click_panel 474 109
-check_until "Stay on top ticked" yes has_state "$main" _NET_WM_STATE_ABOVE
-click_panel 474 109
-check_until "Stay on top unticked" no has_state "$main" _NET_WM_STATE_ABOVE
+check_every_setting
 wmctrl -i -c "$view"
 check_until "the overlay closed" IsUnMapped mapped "$view"
 click_panel 60 18

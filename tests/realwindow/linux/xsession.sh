@@ -164,6 +164,22 @@ work_area() {
 # active_window: the X window that the window manager made active, in decimal.
 active_window() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | head -n1 | xargs printf '%d'; }
 
+# above A B: whether window A lies above window B in the window manager's stacking order.
+above() {
+  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' |
+    awk -v a="$1" -v b="$2" '$1 == a {ai = NR} $1 == b {bi = NR} END {print (ai > bi ? "yes" : "no")}'
+}
+# check_panel_centred: the control panel ($main) shows first centred in the work area by its outer
+# size, frame included.
+check_panel_centred() {
+  local ax ay aw ah mx my mw mh fl fr ft fb
+  read -r ax ay aw ah < <(work_area)
+  read -r mx my mw mh < <(window_geometry "$main")
+  read -r fl fr ft fb < <(frame_extents "$main")
+  check "the control panel is centred on its first showing" "$((mx - ${fl:-0})) $((my - ${ft:-0}))" \
+    "$((ax + (aw - mw - ${fl:-0} - ${fr:-0}) / 2)) $((ay + (ah - mh - ${ft:-0} - ${fb:-0}) / 2))"
+}
+
 # move_window ID X Y: moves a window (by its frame, under a window manager) and waits until it is
 # there: on each axis its client area or its frame starts there, or at the work area's edge when
 # X Y lies left of it or above it (GNOME Shell keeps windows below its top bar, xfwm4 a frame
@@ -210,6 +226,41 @@ drag() {
   sleep 0.1
   xdotool mouseup 1
 }
+
+# check_every_setting: both lists, both scroll bars, the nudges and stay on top on and off, each
+# seen to take. The script defines click_panel X Y (a click on the control panel $main as its
+# session gives one) and sets $view.
+check_every_setting() {
+  local x y nudge name bx by dx dy
+  check_redrawn "a new thickness is drawn" 257 18 Down Return
+  check_redrawn "a new radius is drawn" 400 18 Down Return
+  check_redrawn "the first scroll bar turns a line" 612 47
+  check_redrawn "the second scroll bar turns a line" 612 70
+  read -r x y < <(client_pos "$view")
+  for nudge in "Up 171 97 0 -1" "Down 171 123 0 1" "Left 125 109 -1 0" "Right 215 109 1 0"; do
+    read -r name bx by dx dy <<<"$nudge"
+    click_panel "$bx" "$by"
+    x=$((x + dx)) y=$((y + dy))
+    check_until "$name moves the overlay" "$x $y" client_pos "$view"
+  done
+  click_panel 474 109
+  check_until "Stay on top ticked" yes has_state "$main" _NET_WM_STATE_ABOVE
+  click_panel 474 109
+  check_until "Stay on top unticked" no has_state "$main" _NET_WM_STATE_ABOVE
+}
+# check_redrawn DESCRIPTION X Y KEY...: a click on the panel (and keys), after which the overlay
+# shows another picture.
+check_redrawn() {
+  local name=$1 x=$2 y=$3 before
+  shift 3
+  before=$(picture "$view")
+  [ -n "$before" ] || { fail "$name: no picture of the overlay before"; return; }
+  click_panel "$x" "$y"
+  [ $# -eq 0 ] || xdotool key "$@"
+  wait_until 5 yes picture_is_not "$before" >/dev/null
+  check_differs "$name" "$(picture "$view")" "$before"
+}
+picture_is_not() { local now; now=$(picture "$view"); [ -n "$now" ] && [ "$now" != "$1" ] && echo yes || echo no; }
 
 # half_even N: N / 2 rounded to the nearest integer, ties to the even one (the image's centre).
 half_even() { echo $(( $1 % 2 == 0 ? $1 / 2 : ($1 / 2) % 2 == 0 ? $1 / 2 : $1 / 2 + 1 )); }

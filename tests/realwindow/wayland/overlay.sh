@@ -49,18 +49,10 @@ shot() {
 ground_window ${width}x$height
 start_trevasc "$program" 15
 
-# above A B: whether window A lies above window B in the window manager's stacking order.
-above() {
-  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' |
-    awk -v a="$1" -v b="$2" '$1 == a {ai = NR} $1 == b {bi = NR} END {print (ai > bi ? "yes" : "no")}'
-}
 read -r wax way waw wah < <(work_area)
 
 # Both windows are centred in the work area (below GNOME's top bar), by their outer size.
-read -r mx my mw mh < <(window_geometry "$main")
-read -r fl fr ft fb < <(frame_extents "$main")
-check "the control panel is centred on its first showing" "$((mx - fl)) $((my - ft))" \
-  "$((wax + (waw - mw - fl - fr) / 2)) $((way + (wah - mh - ft - fb) / 2))"
+check_panel_centred
 view=$(xdotool search --name '^View$' | head -n1)
 check "the overlay is hidden at start" "$(mapped "$view")" IsUnMapped
 
