@@ -29,8 +29,19 @@ if [ "$(cat "$WINEPREFIX/.trevasc-prefix" 2>/dev/null)" != "$version" ]; then
   echo "$version" >"$WINEPREFIX/.trevasc-prefix"
 fi
 
+# wm_started DISPLAY: waits up to 10 s until a window manager has taken the display's screen.
+wm_started() {
+  i=0
+  until DISPLAY=$1 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    i=$((i + 1))
+    [ $i -le 100 ] || return 1
+    sleep 0.1
+  done
+}
+
 # The display for tests that make windows (ctest gives none).
 if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then
+  wm_started "$(cat "$state/display")" || { echo "setup.sh: no window manager on the test display" >&2; exit 1; }
   exit 0
 fi
 fifo="$state/displayfd"
@@ -44,6 +55,7 @@ echo ":$display" >"$state/display"
 # A window manager, as on a desktop: without one Wine waits in vain for some window states.
 DISPLAY=":$display" setsid openbox >/dev/null 2>&1 </dev/null &
 echo $! >"$state/openbox.pid"
+wm_started ":$display" || { echo "setup.sh: openbox did not start on :$display" >&2; exit 1; }
 # A running wineserver makes every later start quick.
 DISPLAY=":$display" setsid wineserver -p >/dev/null 2>&1 </dev/null &
 echo "wine test prefix $WINEPREFIX, display :$display"

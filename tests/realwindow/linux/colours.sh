@@ -31,36 +31,33 @@ start_portal() {
   "$portal" "$@" <"$x_tmp/portal.in" >"$x_tmp/portal.out" 2>&1 &
   portal_pid=$!
   exec 5>"$x_tmp/portal.in"
-  wait_for grep -q ready "$x_tmp/portal.out" || echo "FAIL: the stand-in portal did not start"
+  wait_until 5 yes holds grep -q ready "$x_tmp/portal.out" || { echo "FAIL: the stand-in portal did not start"; exit 1; }
 }
-say() { echo "$1" >&5; sleep 0.8; }
+# say SCHEME FACE: the portal's new answer; waits until the panel's face shows it.
+say() {
+  echo "$1" >&5
+  wait_until 5 "$2" panel_face
+}
+panel_face() { pixel $((px + 3)) $((py + 140)); }
 
-program_pid=""
-stop_program() {
-  [ -n "$program_pid" ] && { kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; }
-  program_pid=""
-}
 # start_program: the program with its control panel at 10,40; sets main, px, py.
 start_program() {
-  "$program" >"$x_tmp/program.log" 2>&1 &
-  program_pid=$!
-  main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-  xdotool windowmove "$main" 10 40
-  sleep 0.5
+  start_trevasc "$program"
+  move_window "$main" 10 40
   read -r px py _ _ < <(window_geometry "$main")
 }
 show_overlay() {
-  xdotool mousemove $((px + 60)) $((py + 18)) click 1
+  click_client "$main" 60 18
   view=$(timeout 10 xdotool search --sync --onlyvisible --name '^View$' | head -n1)
-  xdotool windowmove "$view" 300 300
-  sleep 0.6
+  move_window "$view" 300 300
   read -r vx vy vw vh < <(window_geometry "$view")
+  wait_until 5 0,0,255 pixel $((vx + 4 + 152)) $((vy + vh - 4 - 123))
 }
 
 # check_panel NAME FACE: the panel's face, and each kind of text on it reads at 4.5:1.
 check_panel() {
   local name=$1 face=$2
-  shot "$screen"
+  shot "$screen" || fail "$name: no screenshot"
   check "$name: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" "$face"
   check "$name: a label lies on the face" "$(background $((px + 119)) $((py + 12)) 111 13)" "$face"
   check_ratio "$name: a label reads" "$(ratio $((px + 119)) $((py + 12)) 111 13)" 4.5
@@ -68,25 +65,40 @@ check_panel() {
   check_ratio "$name: the check box's caption reads" "$(ratio $((px + 484)) $((py + 101)) 60 17)" 4.5
   check_ratio "$name: a list's text reads" "$(ratio $((px + 374)) $((py + 11)) 34 16)" 4.5
 }
+# caption_differs_from R,G,B: "yes" once the overlay's caption shows another colour.
+caption_differs_from() {
+  local colour
+  colour=$(shot "$screen" && background $((vx + 4)) $((vy + 4)) $((vw - 8)) 18)
+  [ -n "$colour" ] && [ "$colour" != "$1" ] && echo yes || echo no
+}
 # check_caption NAME: the overlay's caption, active and then inactive: title and close box read
 # at 4.5:1 on it, the two states differ, the key grey is still see-through (the white root shows)
 # and the centre of the drawing keeps the middle line's blue.
 check_caption() {
   local name=$1 caption_h=18 state bars=()
   xdotool mousemove $((vx + 60)) $((vy + 12)) click 1
-  sleep 0.5
+  wait_until 5 "$view" active_window
+  # The active caption's colours are what is measured here, so there is no value to wait for: the
+  # program gets a moment to paint them after the news of the focus.
+  sleep 0.3
   for state in active inactive; do
-    [ $state = inactive ] && { xdotool mousemove $((px + 300)) $((py + 60)) click 1; sleep 0.6; }
-    shot "$screen"
+    if [ $state = inactive ]; then
+      xdotool mousemove $((px + 300)) $((py + 60)) click 1
+      wait_until 5 "$main" active_window
+      # The caption's new colours follow the window manager's news of the focus, which nothing
+      # announces: wait until the caption's colour is no longer the active one.
+      wait_until 5 yes caption_differs_from "${bars[0]}"
+    fi
+    shot "$screen" || fail "$name: no screenshot"
     local bar
     bar=$(background $((vx + 4)) $((vy + 4)) $((vw - 8)) $caption_h)
     bars+=("$bar")
-    check "$name: the $state caption is not the key grey" "$([ "$bar" != 128,128,128 ] && echo yes)" yes
+    check_differs "$name: the $state caption is not the key grey" "$bar" 128,128,128
     check_ratio "$name: the $state caption's title reads" "$(ratio $((vx + 6)) $((vy + 4)) 40 $caption_h)" 4.5
     check_ratio "$name: the $state caption's close box reads" \
       "$(ratio $((vx + vw - 4 - caption_h)) $((vy + 4)) $caption_h $caption_h)" 4.5
   done
-  check "$name: active and inactive captions differ" "$([ "${bars[0]}" != "${bars[1]}" ] && echo yes)" yes
+  check_differs "$name: active and inactive captions differ" "${bars[1]}" "${bars[0]}"
   check "$name: the key grey is see-through" "$(at_pixel $((vx + 20)) $((vy + vh - 20)))" 255,255,255
   check "$name: the lines keep their colours" \
     "$(count_colour $((vx + 4)) $((vy + 30)) $((vw - 8)) $((vh - 34)) 255,0,0 | awk '{ print ($1 > 100) }')$(
@@ -98,13 +110,14 @@ start_program
 show_overlay
 check_panel "no portal" 240,240,240
 check_caption "no portal"
-stop_program
+stop_trevasc
 
 # 2. A portal that prefers dark: every colour dark and readable; disabled texts grey but legible,
 # the colour dialog dark too; then light while the program runs.
 start_portal dark
 start_program
-shot "$screen"
+wait_until 5 48,48,48 panel_face
+shot "$screen" || fail "dark: no screenshot"
 disabled=$(ratio $((px + 154)) $((py + 90)) 35 15)
 show_overlay
 check_panel "dark" 48,48,48
@@ -115,31 +128,31 @@ check_caption "dark"
 # The keyboard's focus mark on a scroll bar (Shift+Tab from "Show mask window").
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key shift+Tab
-sleep 0.4
-shot "$screen"
+focus_mark_shows() { at_least "$(contrast "$(pixel $((px + 96)) $((py + 47)))" 48,48,48)" 3; }
+wait_until 5 yes focus_mark_shows
+shot "$screen" || fail "dark: no screenshot"
 check_ratio "dark: the scroll bar's focus mark shows on the face" \
   "$(contrast "$(at_pixel $((px + 96)) $((py + 47)))" 48,48,48)" 3
 # The colour dialog of the line colour.
 xdotool mousemove $((px + 640)) $((py + 58)) click 1
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Select Color$' | head -n1)
-sleep 0.5
+[ -n "$dialog" ] && wait_until 5 yes framed "$dialog" || fail "dark: the colour dialog did not open"
 read -r dx dy dw dh < <(window_geometry "${dialog:-0}")
-shot "$screen"
-check "dark: the colour dialog's face" "$(background "${dx:-0}" $((${dy:-0} + ${dh:-0} - 40)) 60 30)" 48,48,48
+dialog_face() { shot "$screen" && background "${dx:-0}" $((${dy:-0} + ${dh:-0} - 40)) 60 30; }
+check_until "dark: the colour dialog's face" 48,48,48 dialog_face
 xdotool key Escape
-sleep 0.3
-say light
+wait_until 5 no holds xdotool search --onlyvisible --name '^Select Color$'
+say light 240,240,240
 check_panel "dark, then light" 240,240,240
 check_caption "dark, then light"
-stop_program
+stop_trevasc
 stop_portal
 
 # 3. A portal from before ReadOne.
 start_portal --old dark
 start_program
-shot "$screen"
-check "older portal, dark: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" 48,48,48
-stop_program
+check_until "older portal, dark: the panel's face" 48,48,48 panel_face
+stop_trevasc
 stop_portal
 
 # 4. No portal, and Qt's platform theme paints dark (KDE's, from a dark colour scheme).
@@ -148,29 +161,15 @@ for group in Window Button View Selection; do
   printf '[Colors:%s]\nBackgroundNormal=42,46,50\nForegroundNormal=252,252,252\n' $group
 done >"$x_tmp/config/kdeglobals"
 XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true XDG_CONFIG_HOME=$x_tmp/config start_program
-shot "$screen"
-check "no portal, a dark platform theme: the panel's face" "$(at_pixel $((px + 3)) $((py + 140)))" 48,48,48
-stop_program
+check_until "no portal, a dark platform theme: the panel's face" 48,48,48 panel_face
+stop_trevasc
 
 # 5. A portal slow to answer (a desktop still starting): the start does not wait for its late
 # answer; the panel shows in the theme's light colours and turns dark when that answer comes.
 start_portal --delay 6000 dark
 start_program
-shot "$screen"
-check "slow portal: the panel shows light before the answer" "$(at_pixel $((px + 3)) $((py + 140)))" 240,240,240
-face=""
-for _ in $(seq 60); do
-  shot "$screen"
-  face=$(at_pixel $((px + 3)) $((py + 140)))
-  [ "$face" = 48,48,48 ] && break
-  sleep 0.25
-done
-check "slow portal: the panel turns dark when the answer comes" "$face" 48,48,48
-stop_program
+check "slow portal: the panel shows light before the answer" "$(panel_face)" 240,240,240
+wait_limit=15 check_until "slow portal: the panel turns dark when the answer comes" 48,48,48 panel_face
+stop_trevasc
 stop_portal
-
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+end_report

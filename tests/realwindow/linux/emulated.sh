@@ -29,14 +29,14 @@ trap 'stop_x; rm -rf "$shots"' EXIT
 # the overlay) and presses "Show mask window"; sets $view, $vx $vy $vw $vh and $caption.
 show_overlay() {
   start_trevasc "$1" 20
-  xdotool windowmove "$main" 0 0
-  sleep 0.3
+  move_window "$main" 0 0
   view=$(xdotool search --name '^View$' | head -n1)
   click_client "$main" 60 18
-  wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
-  sleep 0.5
+  wait_until 20 shown shown "$view" || fail "the overlay did not show"
   read -r vx vy vw vh < <(window_geometry "$view")
   caption=$((vh - 8 - 246))
+  # Drawn once its focus line is on the screen (the emulated program is slow to paint).
+  wait_until 20 0,0,255 pixel $((vx + 4 + 152)) $((vy + 4 + caption + 123))
 }
 
 # The build machine's program first, on the same screen: the emulated one must show the same.
@@ -55,22 +55,14 @@ check "line 1 at 45 degrees in the line colour" "$(pixel $((cx + 200)) $((cy + 1
 check "line 2 at 0 degrees in the line colour" "$(pixel $((cx + 300)) $((cy + 123)))" 255,0,0
 check "grey shows what lies beneath" "$(pixel $((cx + 20)) $((cy + 200)))" "$ground"
 
-before=$(client_pos "$view")
+read -r bx by < <(client_pos "$view")
 click_client "$main" 216 109   # "Right"
-wait_pos_change "$view" "$before"
-read -r bx by <<<"$before"
-check "Right moves the overlay one pixel" "$(client_pos "$view")" "$((bx + 1)) $by"
-before=$(client_pos "$view")
+check_until "Right moves the overlay one pixel" "$((bx + 1)) $by" client_pos "$view"
 click_client "$main" 171 123   # "Down"
-wait_pos_change "$view" "$before"
-check "Down moves the overlay one pixel" "$(client_pos "$view")" "$((bx + 1)) $((by + 1))"
+check_until "Down moves the overlay one pixel" "$((bx + 1)) $((by + 1))" client_pos "$view"
 check_drags "$view" "$caption"
 
 press_alt_e "$main" $pid
 check "Alt+E ends the emulated program with exit code 0" "$exit_code" 0
 
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+end_report

@@ -10,32 +10,23 @@ source "$here/xsession.sh"
 
 require_x_tools
 start_x 1280x800 none
-ground=60,140,90
-display -title ground -geometry +0+0 -size 1280x800 'xc:#3c8c5a' >/dev/null 2>&1 &
-x_pids+=($!)
-wait_for xdotool search --onlyvisible --name '^ground$'
+ground_window 1280x800
 
 start_trevasc "$program"
-check "no window manager runs" "$(xprop -root _NET_SUPPORTING_WM_CHECK | grep -c 'window id')" 0
-xdotool windowmove "$main" 0 0
-sleep 0.3
-click_client "$main" 60 18   # "Show mask window"
+check "no window manager runs" "$(wm_running)" no
+move_window "$main" 0 0
 view=$(xdotool search --name '^View$' | head -n1)
-wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
-sleep 0.5
+click_client "$main" 60 18   # "Show mask window"
+wait_until 5 IsViewable mapped "$view"
 read -r vx vy vw vh < <(window_geometry "$view")
 caption=$((vh - 8 - 246))
-check "the overlay shows its lines" "$(pixel $((vx + 4 + 152)) $((vy + 4 + caption + 123)))" 0,0,255
+check_until "the overlay shows its lines" 0,0,255 pixel $((vx + 4 + 152)) $((vy + 4 + caption + 123))
 
-# Drags by a line (line 2, right of the centre) and by the caption follow the pointer exactly.
-drag $((vx + 4 + 250)) $((vy + 4 + caption + 123)) 50 40
-check "dragging a line moves the overlay with the pointer" "$(window_geometry "$view")" "$((vx + 50)) $((vy + 40)) $vw $vh"
-read -r vx vy vw vh < <(window_geometry "$view")
-drag $((vx + 40)) $((vy + 4 + caption / 2)) -60 30
-check "dragging the caption moves the overlay with the pointer" "$(window_geometry "$view")" "$((vx - 60)) $((vy + 30)) $vw $vh"
+check_drags "$view" "$caption"
 # A short click on the caption leaves no move behind.
 read -r vx vy vw vh < <(window_geometry "$view")
 xdotool mousemove $((vx + 40)) $((vy + 4 + caption / 2)) click 1
+# A move that stuck shows only when the pointer moves on: nothing to wait for but the pointer.
 sleep 0.1
 xdotool mousemove_relative 50 37
 sleep 0.3
@@ -43,18 +34,14 @@ check "a short click on the caption does not start a move" "$(window_geometry "$
 
 # The corners size the overlay, and the scene is re-centred.
 drag $((vx + vw - 2)) $((vy + vh - 2)) 20 30
-check "the bottom right corner sizes the overlay" "$(window_geometry "$view")" "$vx $vy $((vw + 20)) $((vh + 30))"
-check "the scene is re-centred after sizing" "$(pixel $((vx + 4 + 162)) $((vy + 4 + caption + 138)))" 0,0,255
+check_until "the bottom right corner sizes the overlay" "$vx $vy $((vw + 20)) $((vh + 30))" window_geometry "$view"
+check_until "the scene is re-centred after sizing" 0,0,255 pixel $((vx + 4 + 162)) $((vy + 4 + caption + 138))
 read -r vx vy vw vh < <(window_geometry "$view")
 drag $((vx + 1)) $((vy + 1)) -30 -20
-check "the top left corner sizes the overlay, the opposite corner stays" "$(window_geometry "$view")" \
-  "$((vx - 30)) $((vy - 20)) $((vw + 30)) $((vh + 20))"
+check_until "the top left corner sizes the overlay, the opposite corner stays" \
+  "$((vx - 30)) $((vy - 20)) $((vw + 30)) $((vh + 20))" window_geometry "$view"
 check_smallest_size "$view" "$main" "$caption"
 
 press_alt_e "$main" $pid
 check "Alt+E ends the program with exit code 0" "$exit_code" 0
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed without a window manager"
-  exit 1
-fi
-echo "all checks passed without a window manager"
+end_report "without a window manager"

@@ -10,38 +10,28 @@ source "$here/xsession.sh"
 
 require_x_tools
 start_x 1600x1000 openbox
-ground=60,140,90
-display -title ground -geometry +0+0 -size 1500x900 'xc:#3c8c5a' >/dev/null 2>&1 &
-x_pids+=($!)
-wait_for xdotool search --onlyvisible --name '^ground$'
-wmctrl -i -r "$(xdotool search --onlyvisible --name '^ground$' | head -n1)" -b add,below
-
+ground_window 1500x900
 
 # run_case NAME SCALE ENV...: starts the program with the environment given, scaled by SCALE.
 run_case() {
   local name=$1 scale=$2
   shift 2
   echo "# $name"
-  env "$@" "$program" &
-  local pid=$!
-  x_pids+=($pid)
-  local main view mx my mw mh vx vy vw vh caption
-  main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-  [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; failures=$((failures + 1)); return; }
-  xdotool windowmove "$main" 0 0
-  sleep 0.5
+  local "$@"
+  export "${@%%=*}"
+  start_trevasc "$program"
+  local mx my mw mh vx vy vw vh caption
+  move_window "$main" 0 0
   # press_panel X Y: a click at a point of the panel given in its layout's pixels
   press_panel() {
     read -r mx my mw mh < <(window_geometry "$main")
     xdotool mousemove "$(awk -v a="$mx" -v b="$1" -v s="$scale" 'BEGIN{printf "%d", a + b * s}')" \
       "$(awk -v a="$my" -v b="$2" -v s="$scale" 'BEGIN{printf "%d", a + b * s}')" click 1
   }
-  press_panel 60 18   # "Show mask window"
   view=$(xdotool search --name '^View$' | head -n1)
-  wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
-  sleep 0.5
-  xdotool windowmove "$view" 700 300
-  sleep 0.3
+  press_panel 60 18   # "Show mask window"
+  wait_until 5 IsViewable mapped "$view"
+  move_window "$view" 700 300
   read -r vx vy vw vh < <(window_geometry "$view")
   # The caption's height in layout pixels: the rest of the outer height beside image and border.
   caption=$(awk -v h="$vh" -v s="$scale" 'BEGIN{printf "%d", h / s - 8 - 246 + 0.5}')
@@ -50,64 +40,38 @@ run_case() {
     awk -v a="$vx" -v b="$vy" -v x="$1" -v y="$2" -v c="$caption" -v s="$scale" \
       'BEGIN{printf "%d %d", a + (4 + x + 0.5) * s, b + (4 + c + y + 0.5) * s}'
   }
-  check "$name: centre pixel in the middle line colour" "$(pixel $(at 152 123))" 0,0,255
+  check_until "$name: centre pixel in the middle line colour" 0,0,255 pixel $(at 152 123)
   check "$name: grey is see-through" "$(pixel $(at 20 200))" "$ground"
 
-  local before bx by
-  before=$(client_pos "$view")
-  read -r bx by <<<"$before"
+  local bx by
+  read -r bx by < <(client_pos "$view")
   press_panel 216 109   # "Right"
-  wait_pos_change "$view" "$before"
-  check "$name: Right moves the overlay one screen pixel to the right" "$(client_pos "$view")" "$((bx + 1)) $by"
-  before=$(client_pos "$view")
+  check_until "$name: Right moves the overlay one screen pixel to the right" "$((bx + 1)) $by" client_pos "$view"
   press_panel 171 123   # "Down"
-  wait_pos_change "$view" "$before"
-  check "$name: Down moves the overlay one screen pixel down" "$(client_pos "$view")" "$((bx + 1)) $((by + 1))"
+  check_until "$name: Down moves the overlay one screen pixel down" "$((bx + 1)) $((by + 1))" client_pos "$view"
 
   # A drag by line 2 follows the pointer; a nudge after it still moves one pixel one way.
   read -r vx vy vw vh < <(window_geometry "$view")
-  local sx sy step
-  read -r sx sy < <(at 250 123)
-  xdotool mousemove "$sx" "$sy" mousedown 1
-  sleep 0.05
-  for step in $(seq 1 10); do
-    xdotool mousemove $((sx + 5 * step)) $((sy + 4 * step))
-    sleep 0.03
-  done
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.3
-  check "$name: a drag by a line follows the pointer" "$(client_pos "$view")" "$((vx + 50)) $((vy + 40))"
-  before=$(client_pos "$view")
-  read -r bx by <<<"$before"
+  drag $(at 250 123) 50 40
+  check_until "$name: a drag by a line follows the pointer" "$((vx + 50)) $((vy + 40))" client_pos "$view"
+  read -r bx by < <(client_pos "$view")
   press_panel 216 109   # "Right"
-  wait_pos_change "$view" "$before"
-  check "$name: Right after a drag moves one screen pixel to the right only" "$(client_pos "$view")" "$((bx + 1)) $by"
+  check_until "$name: Right after a drag moves one screen pixel to the right only" "$((bx + 1)) $by" client_pos "$view"
 
   # Click-through: a grey pixel over "Stay on top" lets the click reach the check box.
   read -r mx my mw mh < <(window_geometry "$main")
   local tx ty
   tx=$(awk -v a="$mx" -v s="$scale" 'BEGIN{printf "%d", a + 473 * s}')
   ty=$(awk -v a="$my" -v s="$scale" 'BEGIN{printf "%d", a + 109 * s}')
-  xdotool windowmove "$view" $((tx - 40)) $((ty - 40 - caption * 2))
-  sleep 0.3
+  move_window "$view" $((tx - 40)) $((ty - 40 - caption * 2))
   xdotool mousemove "$tx" "$ty" click 1
-  wait_for sh -c "xprop -id $main _NET_WM_STATE | grep -q ABOVE"
-  check "$name: a click on grey reaches the check box beneath" \
-    "$(xprop -id "$main" _NET_WM_STATE | grep -q ABOVE && echo yes || echo no)" yes
+  check_until "$name: a click on grey reaches the check box beneath" yes has_state "$main" _NET_WM_STATE_ABOVE
 
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  sleep 0.3
+  stop_trevasc
 }
 
 run_case "QT_SCALE_FACTOR=2" 2 QT_SCALE_FACTOR=2
 run_case "QT_SCREEN_SCALE_FACTORS=1.5" 1.5 QT_SCREEN_SCALE_FACTORS=1.5
 echo 'Xft.dpi: 192' | xrdb -merge
 run_case "Xft.dpi 192" 2 QT_ENABLE_HIGHDPI_SCALING=1
-
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+end_report

@@ -19,22 +19,30 @@ echo "# window manager: $wm"
 start_trevasc "$program"
 view=$(xdotool search --name '^View$' | head -n1)
 
-mapped() { xwininfo -id "$1" | awk '/Map State/{print $3}'; }
 # show_mask: a click on "Show mask window"; waits until the overlay is mapped.
 show_mask() {
-  local x y w h
-  read -r x y w h < <(window_geometry "$main")
-  xdotool mousemove $((x + 60)) $((y + 18)) click 1
-  wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
-  sleep 0.5
+  click_client "$main" 60 18
+  wait_until 5 IsViewable mapped "$view"
 }
-# settle: the window manager and the program react to a change of the screens.
-settle() { sleep 1.5; }
-# The work area: "x y w h" (the whole screen where the window manager names none).
-work_area() {
-  xprop -root _NET_WORKAREA | grep -q ' = ' || { xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print 0, 0, w, h}'; return; }
-  xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}'
+# hide_mask: the window manager's close of the overlay; waits until it is unmapped.
+hide_mask() {
+  wmctrl -i -c "$view"
+  wait_until 5 IsUnMapped mapped "$view"
 }
+# screen_size WxH: a new size of the screen, and the work area that the window manager then
+# gives; a size that does not take is a failure of the script.
+screen_size() {
+  xrandr -s "$1" || { echo "FAIL: xrandr -s $1"; exit 1; }
+  wait_until 10 "0 0 ${1/x/ }" root_size_and_origin || { echo "FAIL: the screen did not become $1"; exit 1; }
+  wait_until 10 yes work_area_within "${1%x*}" "${1#*x}"
+}
+root_size_and_origin() { xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print 0, 0, w, h}'; }
+work_area_within() { read -r ax ay aw ah < <(work_area); [ $((ax + aw)) -le "$1" ] && [ $((ay + ah)) -le "$2" ] && echo yes || echo no; }
+# monitors: the names of the monitors that the server lists, in its order.
+monitors() { xrandr --listmonitors | awk 'NR > 1 {print $2}' | tr -d '+*' | tr '\n' ' '; }
+# set_monitors NAME... : waits until the server lists exactly these monitors; a failure stops the
+# script (the checks after it would compare a window that nothing moved with itself).
+set_monitors() { wait_until 5 "$* " monitors || { echo "FAIL: the monitors are not $*"; exit 1; }; }
 # caption_bar ID: "x y w h" of the strip that a window is dragged by: the window manager's frame
 # above the control panel, the overlay's own border and caption (its image area is 305 x 246
 # under a 4 pixel border).
@@ -42,7 +50,7 @@ caption_bar() {
   local x y w h fl fr ft fb
   read -r x y w h < <(window_geometry "$1")
   if [ "$1" = "$main" ]; then
-    read -r fl fr ft fb < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r fl fr ft fb < <(frame_extents "$main")
     echo $((x - fl)) $((y - ft)) $((w + fl + fr)) "$ft"
   else
     echo "$x" "$y" "$w" $((h - 246 - 4))
@@ -65,77 +73,77 @@ reachable() {
     echo "no: caption bar $x,$y ${w}x$h, work area $ax,$ay ${aw}x$ah"
   fi
 }
+# move_near ID X Y: moves the overlay partly off the screen, where some window managers keep it
+# from going all the way; waits until it has moved.
+move_near() {
+  local before
+  before=$(client_pos "$1")
+  xdotool windowmove "$1" "$2" "$3"
+  wait_until 5 yes moved_from "$1" "$before" >/dev/null || fail "the window $1 did not move towards $2 $3"
+}
+moved_from() { [ "$(client_pos "$1")" != "$2" ] && echo yes || echo no; }
 # far_corner: both windows near the bottom right corner of a 1600 x 1000 screen.
 far_corner() {
-  xdotool windowmove "$main" 880 820
-  xdotool windowmove "$view" 1250 700
-  sleep 0.5
+  move_window "$main" 880 820
+  move_window "$view" 1250 700
 }
 
 show_mask
 far_corner
 check "the control panel is near the far corner" "$(reachable "$main" 1600)" yes
-xrandr -s 800x600
-settle
-check "screen shrunk: the control panel's caption bar is within reach" "$(reachable "$main" 800)" yes
-check "screen shrunk: the overlay's caption bar is within reach" "$(reachable "$view" 800)" yes
+screen_size 800x600
+# The program brings its windows back on the news of the change: wait for that, to a time limit.
+check_until "screen shrunk: the control panel's caption bar is within reach" yes reachable "$main" 800
+check_until "screen shrunk: the overlay's caption bar is within reach" yes reachable "$view" 800
 
 # Hidden far out, then shown on the smaller screen.
-xrandr -s 1600x1000
-settle
+screen_size 1600x1000
 far_corner
-wmctrl -i -c "$view"
-wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
-xrandr -s 800x600
-settle
+hide_mask
+screen_size 800x600
+# A hidden window that the program wrongly shows again shows it late: nothing marks the moment.
+sleep 0.5
 check "the overlay stays hidden while the screen shrinks" "$(mapped "$view")" IsUnMapped
 # Only the panel's caption bar is on the screen: the person drags it up to reach its buttons.
-xdotool windowmove "$main" 0 0
-sleep 0.5
+wait_until 5 yes reachable "$main" 800
+move_window "$main" 0 0
 show_mask
-check "shown again on the shrunk screen: the overlay's caption bar is within reach" "$(reachable "$view" 800)" yes
+check_until "shown again on the shrunk screen: the overlay's caption bar is within reach" yes reachable "$view" 800
 
 # Within reach, the body partly below the screen: shown again at the same place.
-xdotool windowmove "$view" 300 450
-sleep 0.5
+move_near "$view" 300 450
 before=$(window_geometry "$view")
-wmctrl -i -c "$view"
-wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
+hide_mask
 show_mask
 check "shown again with the caption bar within reach: the overlay stays where it was" "$(window_geometry "$view")" "$before"
 # Within reach, a third of the caption bar past the right edge: shown again at the same place.
-xdotool windowmove "$view" 590 200
-sleep 0.5
+move_near "$view" 590 200
 before=$(window_geometry "$view")
-wmctrl -i -c "$view"
-wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
+hide_mask
 show_mask
 check "shown again partly past the right edge: the overlay stays where it was" "$(window_geometry "$view")" "$before"
 
 # Two monitors side by side; the right one goes.
-xrandr -s 1600x1000
-settle
-xrandr --setmonitor left 800/0x1000/0+0+0 "$(xrandr | awk '/ connected/{print $1; exit}')" >/dev/null
+screen_size 1600x1000
+output=$(xrandr | awk '/ connected/{print $1; exit}')
+xrandr --setmonitor left 800/0x1000/0+0+0 "$output" >/dev/null
 xrandr --setmonitor right 800/0x1000/0+800+0 none >/dev/null
-settle
+set_monitors left right
 # Across both monitors, the caption bar on the screen: it stays.
-xdotool windowmove "$view" 650 300
-sleep 0.5
+move_window "$view" 650 300
 before=$(window_geometry "$view")
 xrandr --setmonitor third 400/0x300/0+0+0 none >/dev/null
-settle
+set_monitors left right third
+# A window that rightly stays where it is gives nothing to wait for: the program gets a moment to
+# take the news of the new monitor.
+sleep 1
 check "a monitor added: the overlay across the two others stays" "$(window_geometry "$view")" "$before"
 far_corner
 xrandr --delmonitor third >/dev/null
 xrandr --delmonitor right >/dev/null
-settle
-check "the right monitor gone: the control panel's caption bar is on the left one" "$(reachable "$main" 800)" yes
-check "the right monitor gone: the overlay's caption bar is on the left one" "$(reachable "$view" 800)" yes
+set_monitors left
+check_until "the right monitor gone: the control panel's caption bar is on the left one" yes reachable "$main" 800
+check_until "the right monitor gone: the overlay's caption bar is on the left one" yes reachable "$view" 800
 
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+stop_trevasc
+end_report

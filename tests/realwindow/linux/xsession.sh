@@ -48,18 +48,17 @@ start_wm() {
   fi
   "${cmd[@]}" >"$x_tmp/wm.log" 2>&1 &
   x_pids+=($!)
-  local i
-  for i in $(seq 200); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      # WMQUIRK(mutter): it fades the screen in after it has taken it.
-      [ "$wm" = mutter ] && sleep 2 || sleep 0.5
-      return 0
-    fi
-    sleep 0.05
-  done
+  if wait_until 10 yes wm_running; then
+    # WMQUIRK(mutter): it fades the screen in after it has taken it, and tells nobody when it is done.
+    [ "$wm" = mutter ] && sleep 2
+    return 0
+  fi
   echo "# $wm did not start:"; sed 's/^/#   /' "$x_tmp/wm.log"
   return 1
 }
+
+# wm_running: "yes" when a window manager has taken the screen of $DISPLAY.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && echo yes || echo no; }
 
 # start_x [WxH] [WM]: a new X server on a free display with a window manager (openbox unless
 # told, none for no window manager); sets DISPLAY. With x_server=xvnc the server is TigerVNC's
@@ -87,10 +86,7 @@ start_x() {
       Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
     fi
     x_pids+=($!)
-    for i in $(seq 100); do
-      [ -s "$x_tmp/display" ] && break
-      sleep 0.05
-    done
+    wait_until 5 yes holds test -s "$x_tmp/display" >/dev/null
     if [ -s "$x_tmp/display" ]; then
       export DISPLAY=":$(head -n1 "$x_tmp/display")"
       unset WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -103,46 +99,110 @@ start_x() {
       unset 'x_pids[i]'
     done
     x_pids=("${x_pids[@]}")
-    sleep 0.5
+    sleep 0.5   # a pause before the next attempt, so that the racing server takes its display
   done
   echo "FAIL: no X server with $wm could be started"; cat "$x_tmp/xvfb.log"; exit 1
 }
 
-# pixel X Y: the colour of a screen pixel as "r,g,b".
+# pixel X Y: the colour of a screen pixel as "r,g,b"; says so on stderr and prints nothing when
+# it read nothing.
 pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+  local colour
+  colour=$(import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p')
+  [ -n "$colour" ] || { echo "#    pixel $1 $2: no pixel read from the screen" >&2; return 1; }
+  echo "$colour"
 }
 
-# shot FILE: a screenshot of the whole screen.
-shot() { import -window root "$1"; }
-
-# wait_for CMD...: retries a command for up to 5 s.
-wait_for() {
-  local i
-  for i in $(seq 100); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
+# shot FILE: a screenshot of the whole screen; fails loudly when none was written.
+shot() {
+  rm -f "$1"
+  import -window root "$1" 2>/dev/null && [ -s "$1" ] && return 0
+  echo "#    shot $1: no screenshot taken" >&2
   return 1
+}
+
+# picture WINDOW: a checksum of the window's client area as the screen shows it; nothing when the
+# screen could not be read.
+picture() {
+  local x y w h pixels
+  read -r x y w h < <(window_geometry "$1")
+  pixels=$(import -window root -crop "${w}x${h}+${x}+${y}" -depth 8 rgb:- 2>/dev/null | md5sum) || return 1
+  # md5sum of nothing: the screen gave no pixels.
+  [ "${pixels%% *}" != d41d8cd98f00b204e9800998ecf8427e ] || { echo "#    picture $1: no pixels read" >&2; return 1; }
+  echo "${pixels%% *}"
 }
 
 # window_geometry ID: "x y w h" of the client area on the screen.
 window_geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{if (h != "") print x, y, w, h}'
 }
 
 # client_pos ID: "x y" of the client area on the screen.
 client_pos() { window_geometry "$1" | awk '{print $1, $2}'; }
+# client_size ID: "w h" of the client area.
+client_size() { window_geometry "$1" | awk '{print $3, $4}'; }
 
-# wait_pos_change ID "OLD POS": waits up to 5 s for the window to leave OLD POS.
-wait_pos_change() {
-  local i
-  for i in $(seq 100); do
-    [ "$(client_pos "$1")" != "$2" ] && return 0
-    sleep 0.05
+# mapped ID: the window's map state (IsViewable, IsUnMapped, IsUnviewable).
+mapped() { xwininfo -id "$1" 2>/dev/null | awk '/Map State/{print $3}'; }
+# has_state ID STATE: "yes" when the window manager lists the state in _NET_WM_STATE, else "no".
+has_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2" && echo yes || echo no; }
+# shown ID: whether a window is on the screen.
+# WMQUIRK(mutter): it keeps a hidden window mapped and only marks it hidden, so this takes both.
+shown() {
+  if [ "$(mapped "$1")" = IsViewable ] && [ "$(has_state "$1" _NET_WM_STATE_HIDDEN)" = no ]; then echo shown; else echo hidden; fi
+}
+# frame_extents ID: "left right top bottom" of the window manager's frame (nothing without one).
+frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' | sed 's/.*= //; s/,//g'; }
+# work_area: the work area of the screen: "x y w h" (the whole screen where the window manager
+# names none).
+work_area() {
+  xprop -root _NET_WORKAREA | grep -q ' = ' || { xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print 0, 0, w, h}'; return; }
+  xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}'
+}
+# active_window: the X window that the window manager made active, in decimal.
+active_window() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | head -n1 | xargs printf '%d'; }
+
+# above A B: whether window A lies above window B in the window manager's stacking order.
+above() {
+  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' |
+    awk -v a="$1" -v b="$2" '$1 == a {ai = NR} $1 == b {bi = NR} END {print (ai > bi ? "yes" : "no")}'
+}
+# check_panel_centred: the control panel ($main) shows first centred in the work area by its outer
+# size, frame included.
+check_panel_centred() {
+  local ax ay aw ah mx my mw mh fl fr ft fb
+  read -r ax ay aw ah < <(work_area)
+  read -r mx my mw mh < <(window_geometry "$main")
+  read -r fl fr ft fb < <(frame_extents "$main")
+  check "the control panel is centred on its first showing" "$((mx - ${fl:-0})) $((my - ${ft:-0}))" \
+    "$((ax + (aw - mw - ${fl:-0} - ${fr:-0}) / 2)) $((ay + (ah - mh - ${ft:-0} - ${fb:-0}) / 2))"
+}
+
+# move_window ID X Y: moves a window (by its frame, under a window manager) and waits until it is
+# there: on each axis its client area or its frame starts there, or at the work area's edge when
+# X Y lies left of it or above it (GNOME Shell keeps windows below its top bar, xfwm4 a frame
+# below the screen's top). A window that does not get there is a failure of the script.
+move_window() {
+  xdotool windowmove "$1" "$2" "$3"
+  wait_until 5 yes at_place "$1" "$2" "$3" || fail "the window $1 did not get to $2 $3"
+}
+# at_place ID X Y: "yes" when the window is where move_window wants it.
+at_place() {
+  local x y fl fr ft fb ax ay aw ah
+  read -r x y < <(client_pos "$1")
+  read -r fl fr ft fb < <(frame_extents "$1")
+  read -r ax ay aw ah < <(work_area)
+  at_edge "$x" "$2" "${fl:-0}" "$ax" && at_edge "$y" "$3" "${ft:-0}" "$ay" && echo yes || echo no
+}
+# at_edge AT WANTED FRAME AREA: whether a client edge AT is where WANTED puts it, one axis.
+at_edge() {
+  local want
+  for want in "$2" $(($2 < $4 ? $4 : $2)); do
+    [ "$1" = "$want" ] || [ "$1" = $((want + $3)) ] && return 0
   done
+  return 1
 }
 
 # click_client WINDOW X Y: a left click at a point of the window's client area.
@@ -152,7 +212,9 @@ click_client() {
   xdotool mousemove $((x + $2)) $((y + $3)) click 1
 }
 
-# drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
+# drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases. The pauses
+# pace the pointer as a hand does, so that each step arrives as a motion of its own; the checks
+# after a drag wait for its effect.
 drag() {
   local step
   xdotool mousemove "$1" "$2" mousedown 1
@@ -163,8 +225,42 @@ drag() {
   done
   sleep 0.1
   xdotool mouseup 1
-  sleep 0.3
 }
+
+# check_every_setting: both lists, both scroll bars, the nudges and stay on top on and off, each
+# seen to take. The script defines click_panel X Y (a click on the control panel $main as its
+# session gives one) and sets $view.
+check_every_setting() {
+  local x y nudge name bx by dx dy
+  check_redrawn "a new thickness is drawn" 257 18 Down Return
+  check_redrawn "a new radius is drawn" 400 18 Down Return
+  check_redrawn "the first scroll bar turns a line" 612 47
+  check_redrawn "the second scroll bar turns a line" 612 70
+  read -r x y < <(client_pos "$view")
+  for nudge in "Up 171 97 0 -1" "Down 171 123 0 1" "Left 125 109 -1 0" "Right 215 109 1 0"; do
+    read -r name bx by dx dy <<<"$nudge"
+    click_panel "$bx" "$by"
+    x=$((x + dx)) y=$((y + dy))
+    check_until "$name moves the overlay" "$x $y" client_pos "$view"
+  done
+  click_panel 474 109
+  check_until "Stay on top ticked" yes has_state "$main" _NET_WM_STATE_ABOVE
+  click_panel 474 109
+  check_until "Stay on top unticked" no has_state "$main" _NET_WM_STATE_ABOVE
+}
+# check_redrawn DESCRIPTION X Y KEY...: a click on the panel (and keys), after which the overlay
+# shows another picture.
+check_redrawn() {
+  local name=$1 x=$2 y=$3 before
+  shift 3
+  before=$(picture "$view")
+  [ -n "$before" ] || { fail "$name: no picture of the overlay before"; return; }
+  click_panel "$x" "$y"
+  [ $# -eq 0 ] || xdotool key "$@"
+  wait_until 5 yes picture_is_not "$before" >/dev/null
+  check_differs "$name" "$(picture "$view")" "$before"
+}
+picture_is_not() { local now; now=$(picture "$view"); [ -n "$now" ] && [ "$now" != "$1" ] && echo yes || echo no; }
 
 # half_even N: N / 2 rounded to the nearest integer, ties to the even one (the image's centre).
 half_even() { echo $(( $1 % 2 == 0 ? $1 / 2 : ($1 / 2) % 2 == 0 ? $1 / 2 : $1 / 2 + 1 )); }
@@ -181,23 +277,22 @@ check_smallest_size() {
   [ -n "$least_h" ] || { echo "FAIL: no smallest size for a caption $caption high"; exit 1; }
   read -r vx vy vw vh < <(window_geometry "$view")
   drag $((vx + 1)) $((vy + 1)) $((vw + 300)) $((vh + 300))
+  wait_until 5 "$least_w $least_h" client_size "$view"
   read -r x y w h < <(window_geometry "$view")
   check "the top left corner dragged far in stops at the smallest size" "$w $h" "$least_w $least_h"
   check "the opposite corner stays where it was" "$((x + w)) $((y + h))" "$((vx + vw)) $((vy + vh))"
   title=$(pixel $((x + w / 2)) $((y + 6)))
-  check "the smallest overlay shows its caption" "$([ "$title" != "$ground" ] && [ "$title" != 240,240,240 ] && echo yes)" yes
-  check "the smallest overlay shows its close box" \
-    "$([ "$(pixel $((x + w - 6 - side + side / 2)) $((y + 6 + side / 2)))" != "$title" ] && echo yes)" yes
+  check_differs "the smallest overlay shows its caption" "$title" "$ground" 240,240,240
+  check_differs "the smallest overlay shows its close box" \
+    "$(pixel $((x + w - 6 - side + side / 2)) $((y + 6 + side / 2)))" "$title"
   xdotool mousemove $((x + w - 6 - side + side / 2)) $((y + 6 + side / 2)) click 1
-  wait_for sh -c "xwininfo -id $view | grep -q IsUnMapped"
-  check "the close box of the smallest overlay hides it" "$(xwininfo -id "$view" | awk '/Map State/{print $3}')" IsUnMapped
+  check_until "the close box of the smallest overlay hides it" IsUnMapped mapped "$view"
   click_client "$panel" 60 18   # "Show mask window"
-  wait_for sh -c "xwininfo -id $view | grep -q IsViewable"
-  sleep 0.3
-  check "shown again at its smallest size" "$(window_geometry "$view")" "$x $y $w $h"
+  wait_until 5 IsViewable mapped "$view"
+  check_until "shown again at its smallest size" "$x $y $w $h" window_geometry "$view"
   drag $((x + 1)) $((y + 1)) $((w - vw)) $((h - vh))
+  check_until "the corner dragged out gives place and size back" "$vx $vy $vw $vh" window_geometry "$view"
   read -r x y w h < <(window_geometry "$view")
-  check "the corner dragged out gives place and size back" "$x $y $w $h" "$vx $vy $vw $vh"
   check "the scene is re-centred at that size" \
     "$(pixel $((x + 4 + $(half_even $((w - 8))))) $((y + 4 + caption + $(half_even $((h - 8 - caption))))))" 0,0,255
   # Each edge far in, and back out by as much as it went.
@@ -209,6 +304,7 @@ check_smallest_size() {
       bottom) from="$((vx + vw / 2)) $((vy + vh - 2))" by="0 $((-vh - 300))" want="$vw $least_h" ;;
     esac
     drag $from $by
+    wait_until 5 "$want" client_size "$view"
     read -r x y w h < <(window_geometry "$view")
     check "the $edge edge dragged far in stops at the smallest size" "$w $h" "$want"
     case $edge in
@@ -217,29 +313,34 @@ check_smallest_size() {
       top) drag $((x + w / 2)) $((y + 1)) 0 $((h - vh)) ;;
       bottom) drag $((x + w / 2)) $((y + h - 2)) 0 $((vh - h)) ;;
     esac
-    check "the overlay grows back after the $edge edge" "$(window_geometry "$view")" "$vx $vy $vw $vh"
+    check_until "the overlay grows back after the $edge edge" "$vx $vy $vw $vh" window_geometry "$view"
   done
 }
 
 # press_alt_e PANEL PID: presses Alt+E on the control panel and sets $exit_code to the program's
 # exit code ("timeout" when it goes on). Not in a subshell: only the script can wait for its child.
 press_alt_e() {
-  local i
   xdotool windowactivate --sync "$1" 2>/dev/null
   xdotool key alt+e
   exit_code=timeout
-  for i in $(seq 100); do
-    if ! kill -0 "$2" 2>/dev/null; then
-      wait "$2"
-      exit_code=$?
-      return
-    fi
-    sleep 0.05
-  done
+  wait_until 5 no holds kill -0 "$2" || return 0
+  wait "$2"
+  exit_code=$?
+  forget_pid "$2"
 }
 
-# start_trevasc PROGRAM [SECONDS]: starts the program and waits until its control panel shows;
-# sets $pid and $main (the panel's X window). The script fails when the panel does not appear.
+# forget_pid PID: takes an ended process out of the list that stop_x ends, so that a new process
+# given the same number is not ended in its place.
+forget_pid() {
+  local i
+  for i in "${!x_pids[@]}"; do [ "${x_pids[i]}" = "$1" ] && unset 'x_pids[i]'; done
+  x_pids=("${x_pids[@]}")
+}
+
+# start_trevasc PROGRAM [SECONDS]: starts the program and waits until its control panel shows and
+# the window manager (if one runs) has framed it; sets $pid and $main (the panel's X window). The
+# script fails when the panel does not appear. Settings of the environment go before the call:
+# `QT_SCALE_FACTOR=2 start_trevasc ...`.
 # A program built for another processor runs under the emulator that TREVASC_EMULATOR names.
 start_trevasc() {
   ${TREVASC_EMULATOR:+"$TREVASC_EMULATOR"} "$1" &
@@ -247,7 +348,16 @@ start_trevasc() {
   x_pids+=($pid)
   main=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
   [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-  sleep 0.5
+  [ "$(wm_running)" = no ] || wait_until 5 yes framed "$main" || { echo "FAIL: the window manager did not frame the control panel"; exit 1; }
+}
+# framed ID: "yes" once the window manager has put its frame round the window.
+framed() { [ -n "$(frame_extents "$1")" ] && echo yes || echo no; }
+
+# stop_trevasc: ends the program started last ($pid) and forgets it.
+stop_trevasc() {
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  forget_pid "$pid"
 }
 
 # ground_window WxH: a solid window at the top left beneath everything, kept below: compositing
@@ -257,10 +367,13 @@ ground=60,140,90
 ground_window() {
   display -title ground -geometry +0+0 -size "$1" 'xc:#3c8c5a' >/dev/null 2>&1 &
   x_pids+=($!)
-  wait_for xdotool search --onlyvisible --name '^ground$'
+  # (Not xdotool's --sync: it stops at an X error when a window it found goes, as the image viewer's
+  # short-lived ones do.)
+  wait_until 10 yes holds xdotool search --onlyvisible --name '^ground$' || { echo "FAIL: the ground window did not appear"; exit 1; }
   ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
+  [ "$(wm_running)" = yes ] || return 0
   wmctrl -i -r "$ground_id" -b add,below
-  sleep 0.3
+  wait_until 5 yes has_state "$ground_id" _NET_WM_STATE_BELOW || { echo "FAIL: the ground window is not kept below"; exit 1; }
 }
 
 # check_drags VIEW CAPTION: drags by a line (line 2, right of the centre) and by the caption
@@ -270,10 +383,10 @@ check_drags() {
   local vx vy vw vh
   read -r vx vy vw vh < <(window_geometry "$1")
   drag $((vx + 4 + 250)) $((vy + 4 + $2 + 123)) 50 40
-  check "dragging a line moves the overlay with the pointer" "$(client_pos "$1")" "$((vx + 50)) $((vy + 40))"
+  check_until "dragging a line moves the overlay with the pointer" "$((vx + 50)) $((vy + 40)) $vw $vh" window_geometry "$1"
   read -r vx vy vw vh < <(window_geometry "$1")
   drag $((vx + 40)) $((vy + 4 + $2 / 2)) -60 30
-  check "dragging the caption moves the overlay with the pointer" "$(client_pos "$1")" "$((vx - 60)) $((vy + 30))"
+  check_until "dragging the caption moves the overlay with the pointer" "$((vx - 60)) $((vy + 30)) $vw $vh" window_geometry "$1"
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../report.sh"

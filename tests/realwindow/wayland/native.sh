@@ -22,42 +22,40 @@ source "$here/session.sh"
 require_x_tools
 width=1280 height=1024
 start_session "$session" $width $height "$input_tool"
-shot() { [ $composed = yes ] && send shot "$1"; }
 
 # The native window: with no decoration of its own, its presses are logged in its own pixels.
 native_log=$x_tmp/native.log
 QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 "$native_tool" >"$native_log" 2>"$x_tmp/native.err" &
 x_pids+=($!)
-wait_for grep -qx active "$native_log" ||
+wait_until 5 yes holds grep -qx active "$native_log" ||
   { echo "FAIL: the native window did not become active"; sed 's/^/#   /' "$x_tmp/native.err"; exit 1; }
 presses() { grep -c '^press ' "$native_log"; }
 # wait_press COUNT: waits up to 2 s for a press after the first COUNT; prints "X Y" of the first
 # new one, or "lost".
+more_presses_than() { [ "$(presses)" -gt "$1" ]; }
 wait_press() {
-  local i
-  for i in $(seq 40); do
-    [ "$(presses)" -gt "$1" ] && { grep '^press ' "$native_log" | sed -n "$(($1 + 1))s/^press //p"; return; }
-    sleep 0.05
-  done
-  echo lost
+  if wait_until 2 yes holds more_presses_than "$1" >/dev/null; then
+    grep '^press ' "$native_log" | sed -n "$(($1 + 1))s/^press //p"
+  else
+    echo lost
+  fi
 }
 
 # Trevasc, started while the native window is active: the compositors then map its panel below
 # the native window, so it is brought up as a taskbar would.
 start_trevasc "$program" 15
 xdotool windowactivate "$main"
-wait_for sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf 0x%x "$main")"
-xdotool windowmove "$main" 0 0
-sleep 0.5
+wait_until 5 "$main" active_window
+move_window "$main" 0 0
 click_client "$main" 473 109   # "Stay on top"
-wait_for sh -c "xprop -id $main _NET_WM_STATE | grep -q ABOVE"
+wait_until 5 yes has_state "$main" _NET_WM_STATE_ABOVE
 click_client "$main" 60 18     # "Show mask window"
 view=$(xdotool search --name '^View$' | head -n1)
-wait_for sh -c "xwininfo -id $view | grep -q IsViewable" || { echo "FAIL: the overlay did not show"; exit 1; }
-sleep 0.5
+wait_until 5 shown shown "$view" || { echo "FAIL: the overlay did not show"; exit 1; }
 read -r vx vy vw vh < <(window_geometry "$view")
 caption=$((vh - 8 - 246))
 cx=$((vx + 4)) cy=$((vy + 4 + caption))   # the image's top left on the screen
+drawn_at $((cx + 152)) $((cy + 123)) 0,0,255
 
 # A click straight on the native window, clear of Trevasc's windows, makes it active and tells
 # where its pixels lie on the screen.
@@ -70,8 +68,7 @@ check "a real click straight on the native window reaches it" "$([ "$at" != lost
 read -r lx ly <<<"$at"
 ox=$((free_x - lx)) oy=$((free_y - ly))
 native_active() { grep -v '^press ' "$native_log" | tail -n1 | grep -qx active; }
-wait_for native_active
-check "the native window is active after the click" "$(native_active && echo active)" active
+check_until "the native window is active after the click" yes holds native_active
 
 # The lines above the active native window, and its moving picture through the grey.
 stripes=("250,200,40" "40,60,200")
@@ -96,8 +93,8 @@ fi
 # which lies beneath the whole overlay, gets no press from it.
 n=$(presses)
 drag $((cx + 250)) $((cy + 123)) 50 40
-check "dragging a line while the native window is active moves the overlay" "$(client_pos "$view")" \
-  "$((vx + 50)) $((vy + 40))"
+check_until "dragging a line while the native window is active moves the overlay" \
+  "$((vx + 50)) $((vy + 40))" client_pos "$view"
 check "the drag gives the native window no press" "$(presses)" "$n"
 read -r vx vy vw vh < <(window_geometry "$view")
 cx=$((vx + 4)) cy=$((vy + 4 + caption))
@@ -105,10 +102,9 @@ cx=$((vx + 4)) cy=$((vy + 4 + caption))
 # Another X11 program, clear of the overlay, to be the active window in one case below.
 xmessage -title other -geometry 200x150 -buttons '' ' ' >/dev/null 2>&1 &
 x_pids+=($!)
-wait_for xdotool search --onlyvisible --name '^other$'
+wait_until 5 yes holds xdotool search --onlyvisible --name '^other$'
 other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
-xdotool windowmove "$other" $((width - 400)) 100
-wait_for sh -c "[ \"\$(xwininfo -id $other | awk '/Absolute upper-left X/{print \$4}')\" = $((width - 400)) ]"
+move_window "$other" $((width - 400)) 100
 
 # Click-through onto the native window: one case per row, each from a fresh start with the native
 # window active. Each case first checks that the window it names is the active one; the outcome
@@ -126,24 +122,25 @@ is_active() { [ "$(active_name)" = "$1" ]; }
 measure() {
   local name=$1 want=$2 active=$3 prepare=$4 got n
   click_at $free_x $free_y   # the native window active again
-  wait_for native_active
+  wait_until 5 yes holds native_active
   $prepare
   if [ "$active" != any ]; then
-    wait_for is_active "$active"
-    [ "$active" = none ] && wait_for native_active
+    wait_until 5 yes holds is_active "$active"
+    [ "$active" = none ] && wait_until 5 yes holds native_active
     check "$name: $active is active before the click" "$(active_name)" "$active"
   fi
   n=$(presses)
   click_grey
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
-  echo "# measured: $name: $got (the issue's table: $want)"
+  echo "# measured: $name: $got (as first reported: $want)"
 }
 click_grey() { click_at $grey_x $grey_y; }
 turn_line() { click_client "$main" 610 48; }   # line 1's arrow in the panel
 panel_twice() { turn_line; click_grey; }         # the first of two clicks in a row
 caption_click() { click_at $((vx + 40)) $((vy + 4 + caption / 2)); }
 other_up() { xdotool windowactivate "$other"; }   # as a taskbar would: the native window covers it
+# resting: the pointer rests on the native window a moment, as a hand does (nothing to wait for).
 resting() { turn_line; move_to $((grey_x + 300)) $((grey_y + 300)); sleep 0.5; }
 steps() {
   local step
@@ -160,8 +157,5 @@ measure "another X11 program active, straight" lost other other_up
 measure "panel active, resting on the native window first" lost panel resting
 measure "panel active, from the overlay's caption in small steps" lost panel steps
 
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed under $session on Wayland with a native window"
-  exit 1
-fi
-echo "all checks passed under $session on Wayland with a native window (click-through onto it: measured above)"
+echo "# click-through onto the native window: measured above, not counted"
+end_report "under $session on Wayland with a native window"

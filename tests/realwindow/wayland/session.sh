@@ -44,6 +44,10 @@ start_wayland() {
   x_pids+=("$(sed -n 2p <<<"$bus")")
   case "$session" in
     gnome)
+      # GNOME Shell animates a new window in, and a click during that goes astray; nothing on X's
+      # side tells when it is over, so the session runs without animations.
+      gsettings set org.gnome.desktop.interface enable-animations false ||
+        { echo "FAIL: the animations could not be turned off"; exit 1; }
       cmd=(gnome-shell --wayland --headless --virtual-monitor "${width}x${height}" --wayland-display "$WAYLAND_DISPLAY") ;;
     kwin)
       # Debian's kwin_wayland carries a file capability that a container may refuse to run; a
@@ -89,11 +93,25 @@ start_session() {
   fi
 }
 
-# The composed screen (GNOME): screen takes a picture, pixel X Y reads its pixels.
-screen() { send shot "$x_tmp/screen.png"; }
+# The composed screen (GNOME): take a picture, then read its pixels; composed_pixel X Y does both.
+screen() { rm -f "$x_tmp/screen.png"; send shot "$x_tmp/screen.png"; }
 pixel() {
-  convert "$x_tmp/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+  local colour
+  colour=$(convert "$x_tmp/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p')
+  [ -n "$colour" ] || { echo "#    pixel $1 $2: no pixel read from the composed screen" >&2; return 1; }
+  echo "$colour"
+}
+composed_pixel() { screen && pixel "$@"; }
+# drawn_at X Y COLOUR: waits until the composed screen shows COLOUR at X Y (GNOME). The compositor
+# moves a window's picture a moment after X has moved the window, and a click before that goes to
+# the old place.
+drawn_at() { [ $composed = no ] || wait_until 5 "$3" composed_pixel "$1" "$2"; }
+# shot FILE: a picture of the composed screen (GNOME), else of X's screen.
+shot() {
+  rm -f "$1"
+  if [ $composed = yes ]; then send shot "$1"; else import -window root "$1"; fi
+  [ -s "$1" ] || { echo "#    shot $1: no screenshot taken" >&2; return 1; }
 }
 
 # start_input TOOL ARGS...: the program that gives input through the compositor, as a coprocess.
@@ -113,9 +131,10 @@ send() {
 }
 
 # Real pointer actions, through the compositor; click_client and drag replace xsession.sh's
-# XTEST ones.
+# XTEST ones. The pauses pace the pointer as a hand does; the checks after an action wait for its
+# effect.
 move_to() { send move "$1" "$2"; sleep 0.05; }
-click_at() { move_to "$1" "$2"; send down; sleep 0.05; send up; sleep 0.2; }
+click_at() { move_to "$1" "$2"; send down; sleep 0.05; send up; }
 # click_client WINDOW X Y: a left click at a point of the window's client area.
 click_client() {
   local x y w h
@@ -134,5 +153,4 @@ drag() {
   done
   sleep 0.1
   send up
-  sleep 0.3
 }

@@ -11,7 +11,6 @@ set -u
 [ $# -eq 2 ] || { echo "usage: colour_change.sh WINE colour_change_program.exe"; exit 2; }
 wine=$1 program=$2
 
-source "$(dirname "$0")/../../report.sh"
 source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/../contrast.sh"
 require_tools xdotool xwininfo import convert Xvfb openbox md5sum
@@ -33,23 +32,12 @@ dark=("ButtonFace=$face" "ButtonText=$text" "WindowText=$text" "Window=$window" 
 
 start_display -br
 screen=$work/screen.png
-shoot() { rm -f "$screen"; import -window root -depth 8 "$screen"; }
 # crop_sum X Y W H: a fingerprint of a region of the last screenshot (empty when there is none).
 crop_sum() { [ -s "$screen" ] && convert "$screen" -crop "$3x$4+$1+$2" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
-# wait_for EXPECTED COMMAND...: screenshots until what COMMAND reads from one equals EXPECTED,
-# 40 tries a quarter of a second apart.
-wait_for() {
-  local i expected=$1
-  shift
-  for i in $(seq 40); do
-    shoot
-    [ "$("$@")" == "$expected" ] && return
-    sleep 0.25
-  done
-}
-face_now() { at_pixel $((mx + 3)) $((my + 140)); }
-list_field_now() { background $((mx + 374)) $((my + 11)) 34 16; }
-panel_now() { crop_sum "$mx" "$my" "$mw" "$mh"; }
+# Each reads a new screenshot, so that wait_until sees the screen change.
+face_now() { shot "$screen" && at_pixel $((mx + 3)) $((my + 140)); }
+list_field_now() { shot "$screen" && background $((mx + 374)) $((my + 11)) 34 16; }
+panel_now() { shot "$screen" && crop_sum "$mx" "$my" "$mw" "$mh"; }
 
 coproc program_io { "$wine" "$program" 2>/dev/null; }
 pids+=("$program_io_PID")
@@ -62,20 +50,24 @@ set_colours() {
   read -r -t 20 reply <&"${program_io[0]}"
   echo "${reply%$'\r'}"
 }
-read -r mx my mw mh < <(geometry "$main")
-xdotool mousemove $((mx + 60)) $((my + 18)) sleep 0.1 mousedown 1 sleep 0.05 mouseup 1  # Show mask window
+wait_until 5 yes framed "$main" || { echo "FAIL: the window manager did not frame the control panel"; exit 1; }
+read -r mx my mw mh < <(window_geometry "$main")
+click_at $((mx + 60)) $((my + 18))  # Show mask window
 view=$(timeout 10 xdotool search --sync --onlyvisible --name '^View$' | head -n1)
-xdotool windowmove "${view:-0}" 700 600
-sleep 0.5
+[ -n "$view" ] || { echo "FAIL: the overlay did not show"; exit 1; }
+move_window "$view" 700 600
 # The overlay's client area: 305 x 246 at the bottom centre of its X window, below the caption
 # and inside the border that Wine draws itself (a layered tool window) in the system colours.
-read -r vx vy vw vh < <(geometry "${view:-0}")
+read -r vx vy vw vh < <(window_geometry "$view")
 vx=$((vx + (vw - 305) / 2)) vy=$((vy + vh - 246 - (vw - 305) / 2)) vw=305 vh=246
 xdotool mousemove 5 1000  # the pointer off both windows: no hover state
-sleep 0.5
-shoot
+# The overlay drawn (its focus line at the centre) and the panel's face read once steady.
+shot "$screen" || fail "no screenshot"
+overlay_centre() { shot "$screen" && at_pixel $((vx + 152)) $((vy + 123)); }
+wait_until 5 0,0,255 overlay_centre
 light_face=$(face_now)
 panel_before=$(panel_now)
+[ -n "$panel_before" ] || fail "the control panel could not be read"
 overlay_before=$(crop_sum "$vx" "$vy" "$vw" "$vh")
 check "the overlay shows its lines" "$(count_colour "$vx" "$vy" "$vw" "$vh" 255,0,0 | awk '{ print ($1 > 50) }')" 1
 
@@ -83,8 +75,9 @@ check "the overlay shows its lines" "$(count_colour "$vx" "$vy" "$vw" "$vh" 255,
 old=$(set_colours "${dark[@]}")
 check "the panel's face was the system's button face" "$(tr ' ' '\n' <<<"$old" | sed -n 's/^ButtonFace=//p')" \
   "$light_face"
-wait_for "$face" face_now
-wait_for "$window" list_field_now
+wait_limit=10
+wait_until $wait_limit "$face" face_now
+wait_until $wait_limit "$window" list_field_now
 check "the panel's face turns to the new button face" "$(face_now)" "$face"
 check "a label lies on the new face" "$(background $((mx + 119)) $((my + 12)) 111 13)" "$face"
 check "a label's text takes the new window text" \
@@ -101,9 +94,8 @@ cp "$screen" "${TMPDIR:-/tmp}/colour_change-dark.png" 2>/dev/null
 
 # The old set back.
 check "the old colours came back as the program read them" "$(set_colours "$old")" "${dark[*]}"
-wait_for "$panel_before" panel_now
+wait_until $wait_limit "$panel_before" panel_now
 check "the panel looks as before the change" "$(panel_now)" "$panel_before"
 check "the overlay still looks as before" "$(crop_sum "$vx" "$vy" "$vw" "$vh")" "$overlay_before"
 
-[ "$failures" -eq 0 ] && echo "all colour change checks passed" || echo "$failures colour change checks failed"
-[ "$failures" -eq 0 ]
+end_report "(colour change)"

@@ -8,7 +8,6 @@ set -u
 wine=${1:?usage: colours.sh WINE Trevasc.exe}
 program=${2:?usage: colours.sh WINE Trevasc.exe}
 
-source "$(dirname "$0")/../../report.sh"
 source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/../contrast.sh"
 require_tools xdotool xwininfo import convert Xvfb openbox
@@ -33,16 +32,17 @@ wineserver -w
 start_display
 screen=$work/screen.png
 
-click_at() { xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.05 mouseup 1; sleep 0.6; }
-
 start_program 30
-read -r mx my _ _ < <(geometry "$main")
+read -r mx my _ _ < <(window_geometry "$main")
 click_at $((mx + 60)) $((my + 18))  # Show mask window
 # The overlay out of the panel's way.
 view=$(xdotool search --name '^View$' | head -n1)
-xdotool windowmove "${view:-0}" 700 600
-sleep 0.5
-import -window root -depth 8 "$screen"
+wait_until 5 IsViewable mapped "${view:-0}" || fail "the overlay did not show"
+move_window "${view:-0}" 700 600
+# The panel's face, once painted in the registry's colours.
+panel_face() { shot "$screen" && at_pixel $((mx + 3)) $((my + 140)); }
+wait_until 5 "$face" panel_face
+shot "$screen" || fail "no screenshot"
 
 check "the panel's face is the registry's button face" "$(at_pixel $((mx + 3)) $((my + 140)))" "$face"
 check "a label lies on the face" "$(background $((mx + 119)) $((my + 12)) 111 13)" "$face"
@@ -59,11 +59,9 @@ check_ratio "a list's text reads" "$(ratio $((mx + 374)) $((my + 11)) 34 16)" 4.
 # The colour dialog of the line colour.
 click_at $((mx + 641)) $((my + 58))
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Color$' | head -n1)
-sleep 0.5
-read -r dx dy dw dh < <(geometry "${dialog:-0}")
-import -window root -depth 8 "$screen"
-check "the colour dialog's face is the registry's button face" "$(background "${dx:-0}" $((${dy:-0} + ${dh:-0} - 30)) 80 25)" "$face"
+[ -n "$dialog" ] && wait_until 5 yes framed "$dialog" || fail "the colour dialog did not open"
+read -r dx dy dw dh < <(window_geometry "${dialog:-0}")
+dialog_face() { shot "$screen" && background "${dx:-0}" $((${dy:-0} + ${dh:-0} - 30)) 80 25; }
+check_until "the colour dialog's face is the registry's button face" "$face" dialog_face
 xdotool key Escape
-
-[ "$failures" -eq 0 ] && echo "all colour checks passed" || echo "$failures colour checks failed"
-[ "$failures" -eq 0 ]
+end_report

@@ -1,8 +1,10 @@
 # Shared by the Windows real-window scripts: a private X server with openbox, the program started
-# under Wine, and where a window is. Source it after report.sh; the scripts set $wine, $program
-# and a $pids list that their EXIT trap ends.
+# under Wine, and a click as Wine takes it; the X helpers and the report come from the X session's
+# library. The scripts set $wine, $program and a $pids list that their EXIT trap ends.
+source "$(dirname "${BASH_SOURCE[0]}")/../linux/xsession.sh"
 
-# start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox; sets DISPLAY.
+# start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox; sets DISPLAY. The script fails
+# when either does not start.
 start_display() {
   local fifo display
   fifo=$(mktemp -u)
@@ -11,44 +13,48 @@ start_display() {
   pids+=($!)
   read -r display <"$fifo"
   rm -f "$fifo"
+  [ -n "$display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=":$display"
   openbox >/dev/null 2>&1 &
   pids+=($!)
-  sleep 0.5
+  wait_until 10 yes wm_running || { echo "FAIL: openbox did not start on $DISPLAY"; exit 1; }
 }
 
-# start_program [SECONDS]: starts the program under Wine and waits until its control panel shows;
-# sets $program_pid and $main (the panel's X window). The script fails when it does not appear.
+# start_program [SECONDS]: starts the program under Wine and waits until its control panel shows
+# in the window manager's frame; sets $program_pid and $main (the panel's X window). The script
+# fails when it does not appear.
 start_program() {
   "$wine" "$program" >/dev/null 2>&1 &
   program_pid=$!
   pids+=($program_pid)
   main=$(timeout "${1:-20}" xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
   [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-  sleep 0.5
+  wait_until 5 yes framed "$main" || { echo "FAIL: the window manager did not frame the control panel"; exit 1; }
 }
 
-geometry() {  # client area on the screen: X Y W H
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^  Width/{w=$2} /^  Height/{h=$2} END{print x, y, w, h}'
-}
+# click_at X Y: a left click there, paced as Wine takes a hand's click (a press it sees apart from
+# the move, a release after it).
+click_at() { xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.05 mouseup 1; }
 
 # end_with_alt_e: presses Alt+E on the control panel and sets $code to the program's exit code
 # ("timeout" when it goes on). On a busy machine the window manager may hand the focus over late
 # and the key goes nowhere: the panel is activated again and the key pressed again, as a person
 # would. Not in a subshell: only the script can wait for its child.
 end_with_alt_e() {
-  local attempt i
+  local attempt
   code=timeout
   for attempt in 1 2 3; do
     xdotool windowactivate --sync "$main" 2>/dev/null
-    for i in $(seq 20); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
+    wait_until 2 "$main" xdotool getactivewindow
+    # Wine takes the focus on the window manager's news a moment later, and shows it nowhere
+    # that X can read.
     sleep 0.3
     xdotool key alt+e
-    for i in $(seq 50); do
-      if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid"; code=$?; return; fi
-      sleep 0.1
-    done
+    if wait_until 5 no holds kill -0 "$program_pid" >/dev/null; then
+      wait "$program_pid"
+      code=$?
+      return
+    fi
   done
 }
 

@@ -10,7 +10,6 @@
 set -u
 wine=${1:?usage: stores_nothing.sh WINE Trevasc.exe}
 program=${2:?usage: stores_nothing.sh WINE Trevasc.exe}
-source "$(dirname "$0")/../../report.sh"
 source "$(dirname "$0")/display.sh"
 require_tools xdotool xwininfo import Xvfb openbox
 
@@ -57,61 +56,61 @@ start_program 30
 
 click_panel() {  # click_panel X Y: a click at a point of the control panel's client area
   local x y w h
-  read -r x y w h < <(geometry "$main")
-  xdotool mousemove $((x + $1)) $((y + $2)) sleep 0.1 mousedown 1 sleep 0.05 mouseup 1
-  sleep 0.4
+  read -r x y w h < <(window_geometry "$main")
+  click_at $((x + $1)) $((y + $2))
 }
 dialog() { timeout 10 xdotool search --sync --onlyvisible --name '^Color$' | head -n1; }
-gone() { ! xdotool search --onlyvisible --name '^Color$' >/dev/null 2>&1; }
+dialog_shown() { holds xdotool search --onlyvisible --name '^Color$'; }
 # rgb R G B: types a colour into the open dialog's fields (opened to its custom part).
 rgb() {
-  xdotool key alt+r ctrl+a type "$1"; xdotool key Tab ctrl+a type "$2"; xdotool key Tab ctrl+a type "$3"; sleep 0.2
+  xdotool key alt+r ctrl+a type "$1"; xdotool key Tab ctrl+a type "$2"; xdotool key Tab ctrl+a type "$3"
 }
-# shows R,G,B WINDOW: how many pixels of the window have exactly this colour.
-shows() { import -window "$2" -depth 8 txt:- 2>/dev/null | grep -c "($1)"; }
+# offers R,G,B WINDOW: "yes" when some pixels of the window have exactly this colour.
+offers() { [ "$(import -window "$2" -depth 8 txt:- 2>/dev/null | grep -c "($1)")" -gt 0 ] && echo yes || echo no; }
+size_is_not() { [ "$(client_size "$1")" != "$2" ] && echo yes || echo no; }
 
 click_panel 60 18   # Show mask window
 view=$(timeout 10 xdotool search --sync --onlyvisible --name '^View$' | head -n1)
-check "the overlay is shown" "${view:+yes}" yes
+[ -n "$view" ] || { echo "FAIL: the overlay did not show"; exit 1; }
 
 # The line colour's dialog: a custom colour added, another colour accepted.
 click_panel 641 58
 d=$(dialog)
 check "the line colour's dialog opens" "${d:+yes}" yes
+size=$(client_size "${d:-0}")
 xdotool key alt+d
-sleep 0.3
+# The dialog widens to show its custom part.
+wait_until 5 yes size_is_not "${d:-0}" "$size" >/dev/null
 rgb 18 52 86
 xdotool key alt+a
-sleep 0.2
+check_until "the custom colour is added" yes offers 18,52,86 "${d:-0}"
 rgb 255 128 0
 xdotool key Return
-for i in $(seq 50); do gone && break; sleep 0.1; done
-check "the line colour's dialog is accepted" "$(gone && echo closed)" closed
+check_until "the line colour's dialog is accepted" no dialog_shown
 
 # The middle line colour's dialog: cancelled.
 click_panel 422 109
 d=$(dialog)
 check "the middle line colour's dialog opens" "${d:+yes}" yes
 xdotool key Escape
-for i in $(seq 50); do gone && break; sleep 0.1; done
+check_until "the middle line colour's dialog is cancelled" no dialog_shown
 
 # The first dialog again: it still offers the custom colour.
 click_panel 641 58
 d=$(dialog)
-sleep 0.3
-check "the line colour's dialog offers its custom colour again" "$([ "$(shows 18,52,86 "$d")" -gt 0 ] && echo yes)" yes
+check_until "the line colour's dialog offers its custom colour again" yes offers 18,52,86 "${d:-0}"
 xdotool key Escape
-for i in $(seq 50); do gone && break; sleep 0.1; done
+wait_until 5 no dialog_shown
 
-# Everything else once: both lists, both scroll bars, the nudges, stay on top on and off, the
-# overlay closed and shown again.
-click_panel 257 18; xdotool key Down Return; sleep 0.2
-click_panel 400 18; xdotool key Down Return; sleep 0.2
-click_panel 612 47; click_panel 612 70
-for b in "171 97" "171 123" "125 109" "215 109"; do click_panel $b; done
-click_panel 474 109; click_panel 474 109
-xdotool windowactivate --sync "$view" 2>/dev/null; xdotool key alt+F4; sleep 0.3
+# Everything else once, each seen to take: both lists, both scroll bars, the nudges, stay on top on
+# and off, the overlay closed and shown again.
+check_every_setting
+xdotool windowactivate --sync "$view" 2>/dev/null
+wait_until 5 "$view" xdotool getactivewindow
+xdotool key alt+F4
+check_until "Alt+F4 closes the overlay" IsUnMapped mapped "$view"
 click_panel 60 18
+check_until "the overlay shown again" IsViewable mapped "$view"
 
 end_with_alt_e
 check "the program ends with exit code 0" "$code" 0
@@ -120,6 +119,4 @@ wineserver -w
 snapshot after
 check "the user's registry is as before the session" "$(diff "$tmp/wine.reg" "$tmp/after.reg")" ""
 check "the user's folders are as before the session" "$(diff "$tmp/wine.files" "$tmp/after.files")" ""
-
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+end_report
