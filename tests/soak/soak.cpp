@@ -757,6 +757,14 @@ constexpr long kStretch = 500;
 // allowance, for page and heap granularity.
 constexpr long kGrowthPer100000KiB = 2048;
 constexpr long kLeastGrowthAllowanceKiB = 1024;
+// Under AddressSanitizer the growth is printed, not checked: its store of allocation stacks still
+// takes new stacks for thousands of actions (8 MB over 9,000 measured ones), and LeakSanitizer
+// checks for leaks in that build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGrowthChecked = false;
+#else
+constexpr bool kGrowthChecked = true;
+#endif
 
 class MemoryGrowth {
 public:
@@ -847,7 +855,7 @@ int main(int argc, char** argv)
         SOAK_CHECK(met.labels > 0 && met.centres > 0 && met.lines > 0 && met.bisectors > 0,
                    "known values met: labels " << met.labels << ", centres " << met.centres << ", lines " << met.lines
                                                << ", middle and perpendicular lines " << met.bisectors);
-        if (memory.measured())
+        if (memory.measured() && kGrowthChecked)
             SOAK_CHECK(memory.growthKiB() <= memory.boundKiB(),
                        "resident memory grew by " << memory.growthKiB() << " KiB from after action " << kWarmUp
                                                   << " to the end, more than " << memory.boundKiB() << " KiB");
@@ -874,9 +882,10 @@ int main(int argc, char** argv)
         std::printf("\n");
         if (memory.measured())
             std::printf("soak: resident memory's floor %.1f MiB after the warm-up, %.1f MiB at the end: grew by %ld "
-                        "KiB, bound %ld KiB (%ld KiB per 100,000 actions, at least %ld KiB)\n",
+                        "KiB, bound %ld KiB (%ld KiB per 100,000 actions, at least %ld KiB)%s\n",
                         memory.firstFloorKiB() / 1024.0, memory.lastFloorKiB() / 1024.0, memory.growthKiB(),
-                        memory.boundKiB(), kGrowthPer100000KiB, kLeastGrowthAllowanceKiB);
+                        memory.boundKiB(), kGrowthPer100000KiB, kLeastGrowthAllowanceKiB,
+                        kGrowthChecked ? "" : ", not checked under AddressSanitizer");
         else
             std::printf("soak: memory growth not measured: it needs %ld actions\n", kWarmUp + 2 * kStretch);
         const KnownMet& met = soak.knownMet();
