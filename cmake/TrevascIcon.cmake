@@ -19,6 +19,18 @@ foreach(size ${TREVASC_ICON_SIZES})
   list(APPEND TREVASC_ICON_PNGS ${png})
 endforeach()
 set(TREVASC_ICON_FILES ${TREVASC_ICON_PNGS})
+
+# trevasc_append_window_icon_qrc(VAR): appends to VAR the Qt resource file lines of the window
+# icon's pictures: those up to 48 pixels, the largest that Qt hands the window manager.
+function(trevasc_append_window_icon_qrc var)
+  set(text "${${var}}")
+  foreach(size ${TREVASC_ICON_SIZES})
+    if(size LESS_EQUAL 48)
+      string(APPEND text "    <file alias=\"icon/trevasc-${size}.png\">${TREVASC_ICON_DIR}/trevasc-${size}.png</file>\n")
+    endif()
+  endforeach()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
 if(WIN32)
   set(TREVASC_ICON_ICO ${TREVASC_ICON_DIR}/Trevasc.ico)
   set(make_icon ${PROJECT_SOURCE_DIR}/resources/windows/make-icon.sh)
