@@ -359,7 +359,6 @@ void TForm::LoadLayout(const std::string& formClass, TForm* owner)
 void TForm::CreateNative(const FormParams& params)
 {
     caption_ = params.caption;
-    transparentColor_ = params.transparentColor;
     transparentColorValue_ = params.transparentColorValue;
     native_ = widgetset().createForm(*this, params);
 }

@@ -322,8 +322,7 @@ public:
     int Width() const;
     int Height() const;
 
-    // Whether the window shows the pixels of TransparentColorValue see-through (its colour key).
-    bool TransparentColor() const { return transparentColor_; }
+    // The colour that the window shows see-through when its layout keys one (its colour key).
     TColor TransparentColorValue() const { return transparentColorValue_; }
     TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle style);
@@ -358,7 +357,6 @@ private:
 
     std::unique_ptr<NativeForm> native_;
     std::string caption_;
-    bool transparentColor_ = false;
     TColor transparentColorValue_{};
     TFormStyle formStyle_ = TFormStyle::fsNormal;
     TCursor cursor_ = TCursor::crDefault;
