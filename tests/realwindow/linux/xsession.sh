@@ -4,12 +4,17 @@
 x_pids=()
 
 stop_x() {
-  local i pid
+  local i pid watchdog
   # Clients first, the X server last.
   for ((i = ${#x_pids[@]} - 1; i >= 0; i--)); do
     pid=${x_pids[i]}
     kill "$pid" 2>/dev/null || true
+    # One that is still there 10 s after being told to end (a compositor stuck on its way out)
+    # is killed, so that a test never hangs in its cleanup.
+    (sleep 10 && kill -KILL "$pid") >/dev/null 2>&1 &
+    watchdog=$!
     wait "$pid" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
   done
   x_pids=()
   [ -n "${x_bus_pid:-}" ] && kill "$x_bus_pid" 2>/dev/null

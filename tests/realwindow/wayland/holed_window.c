@@ -1,8 +1,9 @@
 /* A minimal X11 window with a hole in its shape, to tell which of the program, Xwayland and the
  * compositor loses a click through a hole: the window is 300x300 at (X, Y), its middle 100x100
  * cut out of the input shape ("input") or of the bounding shape as well ("bounding", as the
- * program's overlay does it), and without a frame from the window manager, as the overlay. It writes "press X Y" for each button press it gets and
- * "focus in" / "focus out" when the keyboard focus comes or goes.
+ * program's overlay does it), without a frame from the window manager and above other windows,
+ * as the overlay. It writes "press X Y" for each button press it gets and "focus in" /
+ * "focus out" when the keyboard focus comes or goes.
  * Usage: holed_window input|bounding X Y */
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +35,15 @@ int main(int argc, char** argv)
     const uint32_t no_frame[] = {2, 0, 0, 0, 0};
     if (hints) xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, hints->atom, hints->atom, 32, 5, no_frame);
     free(hints);
+    /* Above other windows, as the overlay with "Stay on top": a click on the native window
+     * beneath raises that window, and a hole in a window below it would prove nothing. */
+    const char state[] = "_NET_WM_STATE", above[] = "_NET_WM_STATE_ABOVE";
+    xcb_intern_atom_reply_t* state_atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof state - 1, state), NULL);
+    xcb_intern_atom_reply_t* above_atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof above - 1, above), NULL);
+    if (state_atom && above_atom)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state_atom->atom, XCB_ATOM_ATOM, 32, 1, &above_atom->atom);
+    free(state_atom);
+    free(above_atom);
     /* The window less its middle, as four rectangles around the hole. */
     const xcb_rectangle_t around[] = {{0, 0, 300, 100}, {0, 200, 300, 100}, {0, 100, 100, 100}, {200, 100, 100, 100}};
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 4, around);

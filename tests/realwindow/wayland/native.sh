@@ -7,14 +7,18 @@
 # gives no composed picture here); a drag by a line moves the overlay while the native window is
 # active, and the native window gets no press from it.
 # Measured, not checked: whether a click on the overlay's grey reaches the native window beneath,
-# with each window active in turn. Today it is lost in every case under KWin, and in most under
-# GNOME, varying from run to run (docs/wayland.md); each case is printed as a measured fact.
-# Usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window
+# with each window active in turn, and a click through the hole of a minimal X11 window
+# (holed_window) above the native window. Today the overlay loses it in every case under KWin,
+# and in most under GNOME, varying from run to run (docs/wayland.md); each case is printed as a
+# measured fact.
+# Usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window PATH/TO/holed_window
 set -u
-program=${1:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
-session=${2:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
-input_tool=${3:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
-native_tool=${4:?usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window}
+usage="usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window PATH/TO/holed_window"
+program=${1:?$usage}
+session=${2:?$usage}
+input_tool=${3:?$usage}
+native_tool=${4:?$usage}
+holed_tool=${5:?$usage}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../linux/xsession.sh"
 source "$here/session.sh"
@@ -117,7 +121,7 @@ active_name() {
   esac
 }
 is_active() { [ "$(active_name)" = "$1" ]; }
-# measure NAME ISSUE'S-OUTCOME ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not
+# measure NAME ISSUE'S-OUTCOME|- ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not
 # checked) and leaves the pointer where it names; then one click on the grey.
 measure() {
   local name=$1 want=$2 active=$3 prepare=$4 got n
@@ -133,7 +137,7 @@ measure() {
   click_grey
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
-  echo "# measured: $name: $got (as first reported: $want)"
+  echo "# measured: $name: $got$([ "$want" = - ] || echo " (as first reported: $want)")"
 }
 click_grey() { click_at $grey_x $grey_y; }
 turn_line() { click_client "$main" 610 48; }   # line 1's arrow in the panel
@@ -156,6 +160,21 @@ measure "overlay active (its caption clicked), straight" lost overlay caption_cl
 measure "another X11 program active, straight" lost other other_up
 measure "panel active, resting on the native window first" lost panel resting
 measure "panel active, from the overlay's caption in small steps" lost panel steps
+
+# The same click through the hole of a minimal X11 window without a toolkit (holed_window: its
+# middle cut out of its bounding shape, as the overlay's grey is, no frame, above the native
+# window), clear of Trevasc's windows: tells the compositor's part from the program's.
+"$holed_tool" bounding 200 600 >"$x_tmp/holed.log" 2>&1 &
+x_pids+=($!)
+wait_until 5 yes holds xdotool search --onlyvisible --name '^holed$' ||
+  { echo "FAIL: the minimal holed window did not show"; exit 1; }
+move_window "$(xdotool search --onlyvisible --name '^holed$' | head -n1)" 200 600   # as a person would place it
+click_at $free_x $free_y   # the native window active, and raised as far as it goes
+wait_until 5 yes holds native_active
+[ $composed = no ] ||
+  check_until "composed: the minimal holed window is seen above the native window" 200,60,160 composed_pixel 250 650
+grey_x=350 grey_y=750
+measure "a minimal X11 window's hole, native window active" - none true
 
 echo "# click-through onto the native window: measured above, not counted"
 end_report "under $session on Wayland with a native window"
