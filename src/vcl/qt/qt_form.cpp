@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace vcl::qt {
@@ -123,6 +124,9 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     }
     lastClientSize_ = client_->size();
     installEventFilter(this);
+    shapeRefresh_.setSingleShot(true);
+    shapeRefresh_.setInterval(100);
+    connect(&shapeRefresh_, &QTimer::timeout, this, [this] { update(QRect(1, 0, 1, 1)); });
     // The screen window exists from now on, hidden; the shape applies before the first showing.
     // create, not winId: winId marks the window native, and Qt then makes every sibling of a
     // window that has a parent native too (the overlay's parent is the control panel: thirty
@@ -157,7 +161,9 @@ void FormWidget::updateShape()
     std::vector<QRect> rects;
     if (frame_) {
         const QRect c = frame_->clientRect();
-        rects = {QRect(0, 0, width(), c.top()), QRect(0, c.top(), c.left(), c.height()),
+        const int notch = notched_ ? 1 : 0;
+        rects = {QRect(notch, 0, width() - notch, notch), QRect(0, notch, width(), c.top() - notch),
+                 QRect(0, c.top(), c.left(), c.height()),
                  QRect(c.right() + 1, c.top(), width() - c.right() - 1, c.height()),
                  QRect(0, c.bottom() + 1, width(), height() - c.bottom() - 1)};
     }
@@ -387,6 +393,7 @@ void FormWidget::afterMapped()
     // ask again. Without it no check failed under the six window managers that was its own.
     if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
     if (!frame_) x11::frameFunctions(this);
+    if (shapeWithEachPicture()) shapeRefresh_.start();
 }
 
 void FormWidget::closeEvent(QCloseEvent* event)
@@ -404,6 +411,25 @@ void FormWidget::resizeEvent(QResizeEvent* event)
     if (client_->size() == lastClientSize_) return;
     lastClientSize_ = client_->size();
     form_.NativeResized();
+}
+
+void FormWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (shapeWithEachPicture()) shapeRefresh_.start();
+}
+
+// How long a new shape goes ahead of the picture that it comes with (shapeWithEachPicture).
+constexpr std::chrono::milliseconds kShapeLead(25);
+
+bool FormWidget::shapeWithEachPicture() const
+{
+    // WMQUIRK(GNOME Shell on Wayland): mutter 43 takes an Xwayland window's shape for the
+    // pointer only from a picture that follows a change of the shape; any other new picture (a
+    // repaint, the window moved) gives the pointer the whole window, holes included, and a click
+    // through the grey went to the overlay instead of a native Wayland program beneath. So each
+    // picture of the overlay comes with a shape that differs by one corner pixel from the last.
+    return keyed_ && frame_ && x11::throughXwayland();
 }
 
 void FormWidget::showEvent(QShowEvent* event)
@@ -431,6 +457,17 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
 
 bool FormWidget::event(QEvent* event)
 {
+    if (event->type() == QEvent::UpdateRequest && shapeWithEachPicture()) {
+        if (!shapeAhead_) {
+            // First the new shape, and the picture once the compositor has read it.
+            notched_ = !notched_;
+            updateShape();
+            shapeAhead_ = true;
+            QTimer::singleShot(kShapeLead, this, [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest)); });
+            return true;
+        }
+        shapeAhead_ = false;
+    }
     if (event->type() == QEvent::WindowActivate && !focusWidget()) {
         std::vector<bool> canTakeFocus;
         for (auto& w : tabOrder_)

@@ -113,6 +113,8 @@ namespace x11 {
 // trip; once, after the application object is made.
 void initialize();
 bool available();
+// Whether the program runs in a Wayland session, through Xwayland.
+bool throughXwayland();
 // The window's state as the window manager keeps it: out of the taskbar and pager (an owned
 // window), and in the topmost band or not. Written into the window before it is mapped, asked
 // for once it is. Qt's own stay-on-top flag is not used: changing it makes Qt replace the X

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 
 #include <memory>
 
@@ -270,12 +271,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // Whether each new picture of the window comes with a change of its shape.
+    bool shapeWithEachPicture() const;
     // Centres the window at its first showing, or takes it to the active monitor, and brings
     // its caption bar back within reach (PlaceOnShowing).
     void placeForShowing();
@@ -307,6 +311,12 @@ private:
     bool shapeDirty_ = false;
     bool screenCheckQueued_ = false;
     bool stayOnTop_ = false;
+    // The outer top-left pixel is left out of the shape every other picture, so that the
+    // compositor sees a change of the shape with each (shapeWithEachPicture).
+    bool notched_ = false;
+    bool shapeAhead_ = false;  // the shape for the coming picture is given
+    // A new picture, and with it a new shape, once the window rests after it was mapped or moved.
+    QTimer shapeRefresh_;
     QRect centreArea_;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;

@@ -191,6 +191,13 @@ void initialize()
 
 bool available() { return server().c != nullptr; }
 
+bool throughXwayland()
+{
+    // Xwayland 22 names itself nowhere that a client can ask; the session's Wayland display,
+    // which the desktop gives every program, tells.
+    return available() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
 void writeStateBeforeMap(QWidget* w, bool skipTaskbar, bool above)
 {
     const Target t = target(w);

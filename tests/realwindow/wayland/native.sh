@@ -6,11 +6,11 @@
 # are seen above the active native window and the grey shows its moving picture (GNOME: KWin
 # gives no composed picture here); a drag by a line moves the overlay while the native window is
 # active, and the native window gets no press from it.
-# Measured, not checked: whether a click on the overlay's grey reaches the native window beneath,
-# with each window active in turn, and a click through the hole of a minimal X11 window
-# (holed_window) above the native window. Today the overlay loses it in every case under KWin,
-# and in most under GNOME, varying from run to run (docs/wayland.md); each case is printed as a
-# measured fact.
+# Click-through onto the native window, with each window active in turn: checked under GNOME;
+# under KWin, which gives the pointer an Xwayland window's whole rectangle, printed as measured
+# facts. A click through the hole of a minimal X11 window (holed_window) above the native window
+# is printed as a measured fact under both: it shows what the compositor does to a window that
+# does nothing about it (docs/wayland.md).
 # Usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window PATH/TO/holed_window
 set -u
 usage="usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window PATH/TO/holed_window"
@@ -112,7 +112,8 @@ move_window "$other" $((width - 400)) 100
 
 # Click-through onto the native window: one case per row, each from a fresh start with the native
 # window active. Each case first checks that the window it names is the active one; the outcome
-# is reported as a measured fact ("reached" or "lost"), not checked.
+# ("reached" or "lost") is then checked where the compositor honours the grey (GNOME), else
+# printed as a measured fact.
 grey_x=$((cx + 24)) grey_y=$((cy + 24))
 # active_name: the X11 window that is active, by the names used here ("none": a native one).
 active_name() {
@@ -121,10 +122,10 @@ active_name() {
   esac
 }
 is_active() { [ "$(active_name)" = "$1" ]; }
-# measure NAME ISSUE'S-OUTCOME|- ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not
+# measure checked|measured NAME ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not
 # checked) and leaves the pointer where it names; then one click on the grey.
 measure() {
-  local name=$1 want=$2 active=$3 prepare=$4 got n
+  local how=$1 name=$2 active=$3 prepare=$4 got n
   click_at $free_x $free_y   # the native window active again
   wait_until 5 yes holds native_active
   $prepare
@@ -137,7 +138,11 @@ measure() {
   click_grey
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
-  echo "# measured: $name: $got$([ "$want" = - ] || echo " (as first reported: $want)")"
+  if [ "$how" = checked ] && [ "$session" = gnome ]; then
+    check "$name: the click through the grey reaches the native window" "$got" reached
+  else
+    echo "# measured: $name: $got"
+  fi
 }
 click_grey() { click_at $grey_x $grey_y; }
 turn_line() { click_client "$main" 610 48; }   # line 1's arrow in the panel
@@ -153,13 +158,13 @@ steps() {
     move_to $((vx + 40 + (grey_x - vx - 40) * step / 10)) $((vy + 4 + caption / 2 + (grey_y - vy - 4 - caption / 2) * step / 10))
   done
 }
-measure "native window active, straight" reached none true
-measure "panel active (a line turned), straight" lost panel turn_line
-measure "panel active, the second of two clicks" lost any panel_twice
-measure "overlay active (its caption clicked), straight" lost overlay caption_click
-measure "another X11 program active, straight" lost other other_up
-measure "panel active, resting on the native window first" lost panel resting
-measure "panel active, from the overlay's caption in small steps" lost panel steps
+measure checked "native window active, straight" none true
+measure checked "panel active (a line turned), straight" panel turn_line
+measure checked "panel active, the second of two clicks" any panel_twice
+measure checked "overlay active (its caption clicked), straight" overlay caption_click
+measure checked "another X11 program active, straight" other other_up
+measure checked "panel active, resting on the native window first" panel resting
+measure checked "panel active, from the overlay's caption in small steps" panel steps
 
 # The same click through the hole of a minimal X11 window without a toolkit (holed_window: its
 # middle cut out of its bounding shape, as the overlay's grey is, no frame, above the native
@@ -174,7 +179,6 @@ wait_until 5 yes holds native_active
 [ $composed = no ] ||
   check_until "composed: the minimal holed window is seen above the native window" 200,60,160 composed_pixel 250 650
 grey_x=350 grey_y=750
-measure "a minimal X11 window's hole, native window active" - none true
+measure measured "a minimal X11 window's hole, native window active" none true
 
-echo "# click-through onto the native window: measured above, not counted"
 end_report "under $session on Wayland with a native window"
