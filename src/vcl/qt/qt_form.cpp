@@ -14,7 +14,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace vcl::qt {
@@ -126,7 +125,16 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     installEventFilter(this);
     shapeRefresh_.setSingleShot(true);
     shapeRefresh_.setInterval(100);
-    connect(&shapeRefresh_, &QTimer::timeout, this, [this] { update(QRect(1, 0, 1, 1)); });
+    connect(&shapeRefresh_, &QTimer::timeout, this, [this] {
+        settling_ = true;
+        update(QRect(1, 0, 1, 1));
+    });
+    // How long a new shape goes ahead of its picture (shapeWithEachPicture). Nothing tells when
+    // mutter has read the shape (it answers no request about a mapped window that would); 25 ms
+    // lost one click in about fifty under load, 50 ms none in the runs since.
+    pictureDue_.setSingleShot(true);
+    pictureDue_.setInterval(50);
+    connect(&pictureDue_, &QTimer::timeout, this, [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest)); });
     // The screen window exists from now on, hidden; the shape applies before the first showing.
     // create, not winId: winId marks the window native, and Qt then makes every sibling of a
     // window that has a parent native too (the overlay's parent is the control panel: thirty
@@ -419,16 +427,14 @@ void FormWidget::moveEvent(QMoveEvent* event)
     if (shapeWithEachPicture()) shapeRefresh_.start();
 }
 
-// How long a new shape goes ahead of the picture that it comes with (shapeWithEachPicture).
-constexpr std::chrono::milliseconds kShapeLead(25);
-
 bool FormWidget::shapeWithEachPicture() const
 {
     // WMQUIRK(GNOME Shell on Wayland): mutter 43 takes an Xwayland window's shape for the
     // pointer only from a picture that follows a change of the shape; any other new picture (a
     // repaint, the window moved) gives the pointer the whole window, holes included, and a click
     // through the grey went to the overlay instead of a native Wayland program beneath. So each
-    // picture of the overlay comes with a shape that differs by one corner pixel from the last.
+    // picture of the overlay comes with a shape that differs by one corner pixel from the last,
+    // and goes a moment later, once mutter has read the shape.
     return keyed_ && frame_ && x11::throughXwayland();
 }
 
@@ -463,10 +469,14 @@ bool FormWidget::event(QEvent* event)
             notched_ = !notched_;
             updateShape();
             shapeAhead_ = true;
-            QTimer::singleShot(kShapeLead, this, [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest)); });
+            pictureDue_.start();
             return true;
         }
         shapeAhead_ = false;
+        // One more picture once the window rests: should mutter have read this shape only after
+        // the picture (it was busy), it reads the next in time.
+        if (!settling_) shapeRefresh_.start();
+        settling_ = false;
     }
     if (event->type() == QEvent::WindowActivate && !focusWidget()) {
         std::vector<bool> canTakeFocus;

@@ -315,8 +315,11 @@ private:
     // compositor sees a change of the shape with each (shapeWithEachPicture).
     bool notched_ = false;
     bool shapeAhead_ = false;  // the shape for the coming picture is given
-    // A new picture, and with it a new shape, once the window rests after it was mapped or moved.
+    QTimer pictureDue_;        // the picture, once the compositor has read the shape
+    // A new picture, and with it a new shape, once the window rests after it was mapped, moved
+    // or drawn; settling_ while that picture is on its way.
     QTimer shapeRefresh_;
+    bool settling_ = false;
     QRect centreArea_;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;
