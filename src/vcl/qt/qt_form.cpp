@@ -95,6 +95,41 @@ void flushPendingShapes()
         if (form) form->updateShape();
 }
 
+bool ShapeBeforePicture::needed() { return x11::throughXwayland(); }
+
+ShapeBeforePicture::ShapeBeforePicture(QWidget& window, std::function<void()> reshape)
+    : window_(window), reshape_(std::move(reshape))
+{
+    // How long a new shape goes ahead of its picture. Nothing tells when mutter has read the
+    // shape (it answers no request about a mapped window that would); 25 ms and 50 ms each lost
+    // about one click in fifty on a loaded machine, and the picture after a rest made up for it.
+    pictureDue_.setSingleShot(true);
+    pictureDue_.setInterval(50);
+    QObject::connect(&pictureDue_, &QTimer::timeout, &window_,
+                     [this] { QCoreApplication::postEvent(&window_, new QEvent(QEvent::UpdateRequest)); });
+    rest_.setSingleShot(true);
+    rest_.setInterval(100);
+    QObject::connect(&rest_, &QTimer::timeout, &window_, [this] {
+        settling_ = true;
+        window_.update(QRect(1, 0, 1, 1));  // a pixel always in the shape: one outside it makes no picture
+    });
+}
+
+bool ShapeBeforePicture::holdsBack()
+{
+    if (!shapeAhead_) {
+        notched_ = !notched_;
+        reshape_();
+        shapeAhead_ = true;
+        pictureDue_.start();
+        return true;
+    }
+    shapeAhead_ = false;
+    if (!settling_) rest_.start();
+    settling_ = false;
+    return false;
+}
+
 FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     : QWidget(owner, flagsFor(params)), form_(form), owner_(owner)
 {
@@ -123,18 +158,6 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     }
     lastClientSize_ = client_->size();
     installEventFilter(this);
-    shapeRefresh_.setSingleShot(true);
-    shapeRefresh_.setInterval(100);
-    connect(&shapeRefresh_, &QTimer::timeout, this, [this] {
-        settling_ = true;
-        update(QRect(1, 0, 1, 1));
-    });
-    // How long a new shape goes ahead of its picture (shapeWithEachPicture). Nothing tells when
-    // mutter has read the shape (it answers no request about a mapped window that would); 25 ms
-    // lost one click in about fifty under load, 50 ms none in the runs since.
-    pictureDue_.setSingleShot(true);
-    pictureDue_.setInterval(50);
-    connect(&pictureDue_, &QTimer::timeout, this, [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest)); });
     // The screen window exists from now on, hidden; the shape applies before the first showing.
     // create, not winId: winId marks the window native, and Qt then makes every sibling of a
     // window that has a parent native too (the overlay's parent is the control panel: thirty
@@ -145,6 +168,8 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
         x11::ownFrameHints(this);
     else
         x11::frameFunctions(this);
+    if (keyed_ && frame_ && ShapeBeforePicture::needed())
+        shapeFirst_ = std::make_unique<ShapeBeforePicture>(*this, [this] { updateShape(); });
     if (keyed_) updateShape();
 }
 
@@ -169,7 +194,7 @@ void FormWidget::updateShape()
     std::vector<QRect> rects;
     if (frame_) {
         const QRect c = frame_->clientRect();
-        const int notch = notched_ ? 1 : 0;
+        const int notch = shapeFirst_ ? shapeFirst_->notch() : 0;
         rects = {QRect(notch, 0, width() - notch, notch), QRect(0, notch, width(), c.top() - notch),
                  QRect(0, c.top(), c.left(), c.height()),
                  QRect(c.right() + 1, c.top(), width() - c.right() - 1, c.height()),
@@ -401,7 +426,7 @@ void FormWidget::afterMapped()
     // ask again. Without it no check failed under the six window managers that was its own.
     if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
     if (!frame_) x11::frameFunctions(this);
-    if (shapeWithEachPicture()) shapeRefresh_.start();
+    if (shapeFirst_) shapeFirst_->windowRests();
 }
 
 void FormWidget::closeEvent(QCloseEvent* event)
@@ -424,18 +449,7 @@ void FormWidget::resizeEvent(QResizeEvent* event)
 void FormWidget::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (shapeWithEachPicture()) shapeRefresh_.start();
-}
-
-bool FormWidget::shapeWithEachPicture() const
-{
-    // WMQUIRK(GNOME Shell on Wayland): mutter 43 takes an Xwayland window's shape for the
-    // pointer only from a picture that follows a change of the shape; any other new picture (a
-    // repaint, the window moved) gives the pointer the whole window, holes included, and a click
-    // through the grey went to the overlay instead of a native Wayland program beneath. So each
-    // picture of the overlay comes with a shape that differs by one corner pixel from the last,
-    // and goes a moment later, once mutter has read the shape.
-    return keyed_ && frame_ && x11::throughXwayland();
+    if (shapeFirst_) shapeFirst_->windowRests();
 }
 
 void FormWidget::showEvent(QShowEvent* event)
@@ -463,21 +477,7 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
 
 bool FormWidget::event(QEvent* event)
 {
-    if (event->type() == QEvent::UpdateRequest && shapeWithEachPicture()) {
-        if (!shapeAhead_) {
-            // First the new shape, and the picture once the compositor has read it.
-            notched_ = !notched_;
-            updateShape();
-            shapeAhead_ = true;
-            pictureDue_.start();
-            return true;
-        }
-        shapeAhead_ = false;
-        // One more picture once the window rests: should mutter have read this shape only after
-        // the picture (it was busy), it reads the next in time.
-        if (!settling_) shapeRefresh_.start();
-        settling_ = false;
-    }
+    if (event->type() == QEvent::UpdateRequest && shapeFirst_ && shapeFirst_->holdsBack()) return true;
     if (event->type() == QEvent::WindowActivate && !focusWidget()) {
         std::vector<bool> canTakeFocus;
         for (auto& w : tabOrder_)

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include <vector>
@@ -237,6 +238,35 @@ private:
     bool hoverOnCloseBox_ = false;
 };
 
+// WMQUIRK(GNOME Shell on Wayland): mutter 43 takes an Xwayland window's shape for the pointer only
+// from a picture that follows a change of the shape; any other new picture (a repaint, the window
+// moved) gives the pointer the whole window, holes included, and a click through the grey went to
+// the overlay instead of a native Wayland program beneath (docs/wayland.md). So each picture of a
+// shaped window comes with a shape that differs by one corner pixel from the last, and goes a
+// moment later, once mutter has read the shape; and once the window rests after a change, a
+// mapping or a move, one more picture with its own shape follows, for a shape read too late.
+class ShapeBeforePicture {
+public:
+    // Whether the program runs where this is needed.
+    static bool needed();
+    // `reshape` gives the window its shape again, `notch()` included.
+    ShapeBeforePicture(QWidget& window, std::function<void()> reshape);
+    // How much of the outer top-left pixel to leave out of the shape: 0 or 1.
+    int notch() const { return notched_ ? 1 : 0; }
+    // At the window's update request: true while the picture waits for its new shape.
+    bool holdsBack();
+    void windowRests() { rest_.start(); }
+
+private:
+    QWidget& window_;
+    std::function<void()> reshape_;
+    bool notched_ = false;
+    bool shapeAhead_ = false;  // the shape for the coming picture is given
+    bool settling_ = false;    // the picture after a rest is on its way
+    QTimer pictureDue_;        // the picture, once the compositor has read the shape
+    QTimer rest_;              // a picture once the window rests
+};
+
 // A top-level window: its placement, shape (colour key), stacking and keyboard. A sizeable tool
 // window (the overlay) carries a frame of its own (OwnFrame); its shape is then the frame and the
 // non-key pixels, so that every window manager shows it and routes input to it alike. Every other
@@ -278,8 +308,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Whether each new picture of the window comes with a change of its shape.
-    bool shapeWithEachPicture() const;
     // Centres the window at its first showing, or takes it to the active monitor, and brings
     // its caption bar back within reach (PlaceOnShowing).
     void placeForShowing();
@@ -311,15 +339,7 @@ private:
     bool shapeDirty_ = false;
     bool screenCheckQueued_ = false;
     bool stayOnTop_ = false;
-    // The outer top-left pixel is left out of the shape every other picture, so that the
-    // compositor sees a change of the shape with each (shapeWithEachPicture).
-    bool notched_ = false;
-    bool shapeAhead_ = false;  // the shape for the coming picture is given
-    QTimer pictureDue_;        // the picture, once the compositor has read the shape
-    // A new picture, and with it a new shape, once the window rests after it was mapped, moved
-    // or drawn; settling_ while that picture is on its way.
-    QTimer shapeRefresh_;
-    bool settling_ = false;
+    std::unique_ptr<ShapeBeforePicture> shapeFirst_;  // a shaped overlay under Xwayland
     QRect centreArea_;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;
