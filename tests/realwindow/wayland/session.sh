@@ -19,7 +19,7 @@ stop_wayland() {
 # start_wayland gnome|kwin WIDTH HEIGHT: starts the compositor and waits for its Xwayland and its
 # window manager; sets WAYLAND_DISPLAY, DISPLAY (and XAUTHORITY where needed) and the buses.
 start_wayland() {
-  local session=$1 width=$2 height=$3 cmd bus i xwayland args
+  local session=$1 width=$2 height=$3 cmd bus xwayland args
   case "$session" in
     gnome) require_tools gnome-shell Xwayland ;;
     kwin) require_tools kwin_wayland Xwayland ;;
@@ -60,18 +60,21 @@ start_wayland() {
   wayland_pid=$!
   x_pids+=($wayland_pid)
   # The compositor starts Xwayland as its child, with the display and its authority file.
-  for i in $(seq 600); do
+  local until=$((SECONDS + 60))   # the compositor and its Xwayland, up and answering
+  while [ $SECONDS -lt $until ]; do
     xwayland=$(ps -o pid=,comm= --ppid "$wayland_pid" | awk '$2 == "Xwayland" {print $1; exit}')
     if [ -n "$xwayland" ]; then
       args=$(tr '\0' ' ' <"/proc/$xwayland/cmdline")
       export DISPLAY=$(awk '{print $2}' <<<"$args")
       if grep -q -- ' -auth ' <<<"$args"; then export XAUTHORITY=$(sed 's/.* -auth \([^ ]*\).*/\1/' <<<"$args"); fi
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      # Xwayland takes connections before it answers them: a question that gets no answer in
+      # 5 s is asked again, rather than waited for for ever.
+      timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     fi
     kill -0 "$wayland_pid" 2>/dev/null || break
     sleep 0.1
   done
-  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  if ! timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
     echo "FAIL: $session did not start with Xwayland:"; tail -n 30 "$x_tmp/compositor.log" | sed 's/^/#   /'
     exit 1
   fi
