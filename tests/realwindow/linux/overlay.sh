@@ -133,7 +133,7 @@ check_beside_other_program() {
     click_other
     check "the other program is active (Stay on top ticked: $ticked)" "$(active_window)" "$other"
     check "the overlay stays shown beside the active program (ticked: $ticked)" "$(shown "$view")" shown
-    check "its lines stay on the screen (ticked: $ticked)" "$(line_shown)" yes
+    check_until "its lines stay on the screen (ticked: $ticked)" yes line_shown
     check "the overlay stays above its panel (ticked: $ticked)" "$(above_panel)" yes
   done
   move_window "$other" $((vx + 60)) $((vy + 40))
