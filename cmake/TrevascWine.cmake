@@ -48,7 +48,11 @@ function(trevasc_wine_test)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${ARG_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${ARG_TIMEOUT})
+  # One display and one wineserver for all: Windows programs side by side take the focus and the
+  # active window from each other (seen: a Shift+Tab case read the focus that a test of the forms
+  # beside it had moved), so the tests under Wine run one at a time.
+  set_tests_properties(${ARG_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${ARG_TIMEOUT}
+                       RESOURCE_LOCK wine.desktop)
 endfunction()
 
 # trevasc_wine_gtest(NAME prefix TARGET gtest-program [ARGS args...] [TIMEOUT seconds])

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <optional>
+#include <tuple>
 
 namespace vcl::win32 {
 
@@ -88,23 +90,64 @@ void Win32Control::create(Win32Form& form, const wchar_t* cls, DWORD style, DWOR
     baseSetFont(form.font());
 }
 
+// The setters leave a window alone when it already is as asked: the component layer sets every
+// property at creation and again from the layout, and under Wine each call to a window costs
+// requests to its server (the start-up measured in bench/). The window's own state is read back,
+// not a copy of it, so a change made by the system itself is never hidden.
 void Win32Control::baseSetBounds(int left, int top, int width, int height)
 {
-    SetWindowPos(hwnd_, nullptr, left, top, std::max(width, 0), std::max(height, 0),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT wanted{left, top, left + std::max(width, 0), top + std::max(height, 0)};
+    const RECT now = boundsInParent();
+    // A drop-down list keeps its window at the height of its closed field, so its window never
+    // shows the height it was given: the last request counts as met while the window is as that
+    // request left it.
+    if (EqualRect(&now, &wanted) || (EqualRect(&wanted, &requested_) && EqualRect(&now, &granted_))) return;
+    // A hidden form is painted whole when it shows: no need to repaint its children as they move.
+    const UINT redraw = IsWindowVisible(hwnd_) ? 0 : SWP_NOREDRAW;
+    SetWindowPos(hwnd_, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                 wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOACTIVATE | redraw);
+    requested_ = wanted;
+    granted_ = boundsInParent();
+}
+
+RECT Win32Control::boundsInParent() const
+{
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void Win32Control::baseSetEnabled(bool enabled)
+{
+    if (bool(IsWindowEnabled(hwnd_)) != enabled) EnableWindow(hwnd_, enabled);
+}
+
+void Win32Control::baseSetVisible(bool visible)
+{
+    const bool shown = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != visible) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Win32Control::baseSetText(const std::string& utf8)
 {
-    text_ = widen(utf8);
+    std::wstring text = widen(utf8);
+    if (text == text_) return;
+    text_ = std::move(text);
     SetWindowTextW(hwnd_, text_.c_str());
 }
 
 void Win32Control::baseSetFont(const TFont& font)
 {
+    const bool sameColour = font.UseSystemColor == font_.UseSystemColor && font.Color == font_.Color;
     font_ = font;
-    hfont_ = fontHandle(font);
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_), TRUE);
+    HFONT handle = fontHandle(font);
+    if (handle != hfont_) {
+        hfont_ = handle;
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_), TRUE);
+    } else if (!sameColour) {
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
 }
 
 char32_t Win32Control::mnemonic() const
@@ -160,9 +203,11 @@ public:
     }
     void setWordWrap(bool wordWrap) override
     {
+        if (wordWrap == wordWrap_) return;
         wordWrap_ = wordWrap;
         LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK);
         SetWindowLongPtrW(hwnd_, GWL_STYLE, style | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP));
+        InvalidateRect(hwnd_, nullptr, TRUE);
         layout();
     }
     bool usesFormCursor() const override { return true; }
@@ -177,25 +222,37 @@ public:
 
 private:
     // With AutoSize the width follows the text; with WordWrap too, the height follows the lines.
+    // The window repaints itself when its text, font or size changes.
     void layout()
     {
         int width = bounds_.right - bounds_.left, height = bounds_.bottom - bounds_.top;
         if (autoSize_) {
-            HDC dc = GetDC(hwnd_);
-            HGDIOBJ old = SelectObject(dc, hfont_);
-            RECT r{0, 0, wordWrap_ ? width : 0, 0};
-            UINT flags = DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
-            std::wstring text = text_.empty() ? std::wstring(L" ") : text_;
-            DrawTextW(dc, text.c_str(), -1, &r, flags);
-            SelectObject(dc, old);
-            ReleaseDC(hwnd_, dc);
-            if (!wordWrap_) width = text_.empty() ? 0 : r.right;
-            height = r.bottom;
+            const SIZE text = textExtent(wordWrap_ ? width : 0);
+            if (!wordWrap_) width = text_.empty() ? 0 : text.cx;
+            height = text.cy;
         }
         baseSetBounds(bounds_.left, bounds_.top, width, height);
-        InvalidateRect(hwnd_, nullptr, TRUE);
     }
 
+    // The size of the text in the label's font, wrapped at `wrapWidth` (0: on one line). The last
+    // answer is kept: the layout asks again for every property it sets.
+    SIZE textExtent(int wrapWidth)
+    {
+        const Measured asked{text_, hfont_, wrapWidth};
+        if (measured_ && measured_->first == asked) return measured_->second;
+        HDC dc = GetDC(hwnd_);
+        HGDIOBJ old = SelectObject(dc, hfont_);
+        RECT r{0, 0, wrapWidth, 0};
+        const UINT flags = DT_CALCRECT | (wrapWidth ? DT_WORDBREAK : DT_SINGLELINE);
+        DrawTextW(dc, text_.empty() ? L" " : text_.c_str(), -1, &r, flags);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd_, dc);
+        measured_.emplace(asked, SIZE{r.right, r.bottom});
+        return measured_->second;
+    }
+
+    using Measured = std::tuple<std::wstring, HFONT, int>;
+    std::optional<std::pair<Measured, SIZE>> measured_;
     RECT bounds_{};
     bool autoSize_ = true, wordWrap_ = false;
 };
@@ -317,6 +374,14 @@ public:
         create(parent, L"COMBOBOX",
                CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL);
     }
+    void setFont(const TFont& font) override
+    {
+        const HFONT before = hfont_;
+        baseSetFont(font);
+        if (hfont_ == before) return;
+        fieldHeight_ = -1;  // the heights are told again with a new font
+        layout();
+    }
     void setBounds(int left, int top, int width, int height) override
     {
         bounds_ = RECT{left, top, left + width, top + height};
@@ -367,22 +432,29 @@ public:
 
 private:
     // The window's height is the closed field plus the dropped list, which shows every row of
-    // DropDownCount without a scroll bar.
+    // DropDownCount without a scroll bar. Each height the list is told makes it place itself
+    // anew, so it is told only what changed.
     void layout()
     {
-        const int itemHeight = 16;
-        int field = bounds_.bottom - bounds_.top;
-        SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(field - 6, 1));
-        SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, itemHeight);
-        SendMessageW(hwnd_, CB_SETMINVISIBLE, dropDownCount_, 0);
-        int rows = std::min(dropDownCount_, std::max(count_, 1));
-        baseSetBounds(bounds_.left, bounds_.top, bounds_.right - bounds_.left,
-                      field + rows * itemHeight + 2);
+        const int field = bounds_.bottom - bounds_.top;
+        if (field != fieldHeight_) {
+            fieldHeight_ = field;
+            SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(field - 6, 1));
+            SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, kItemHeight);
+        }
+        if (dropDownCount_ != minVisible_) {
+            minVisible_ = dropDownCount_;
+            SendMessageW(hwnd_, CB_SETMINVISIBLE, dropDownCount_, 0);
+        }
+        const int rows = std::min(dropDownCount_, std::max(count_, 1));
+        baseSetBounds(bounds_.left, bounds_.top, bounds_.right - bounds_.left, field + rows * kItemHeight + 2);
     }
 
+    static constexpr int kItemHeight = 16;
     TComboBox& box_;
     RECT bounds_{};
     int dropDownCount_ = 8, count_ = 0;
+    int fieldHeight_ = -1, minVisible_ = -1;  // as the list was last told
 };
 
 // ---- Colour panel ----

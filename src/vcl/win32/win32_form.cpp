@@ -340,7 +340,10 @@ void Win32Form::stackNewControl(Win32Control& control)
             after = c;
         }
     }
-    SetWindowPos(control.hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const HWND above = GetWindow(control.hwnd(), GW_HWNDPREV);
+    const bool inPlace = after == HWND_BOTTOM ? !GetWindow(control.hwnd(), GW_HWNDNEXT)
+                                              : above == (after == HWND_TOP ? nullptr : after);
+    if (!inPlace) SetWindowPos(control.hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Win32Form::removeControl(HWND hwnd)

@@ -45,8 +45,9 @@ public:
 protected:
     void create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle = 0);
     void baseSetBounds(int left, int top, int width, int height);
-    void baseSetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
-    void baseSetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+    RECT boundsInParent() const;
+    void baseSetEnabled(bool enabled);
+    void baseSetVisible(bool visible);
     void baseSetText(const std::string& utf8);
     void baseSetFont(const TFont& font);
 
@@ -56,6 +57,7 @@ protected:
     TFont font_;
     HFONT hfont_ = nullptr;
     std::wstring text_;
+    RECT requested_{}, granted_{};  // the last bounds asked for, and what the window took of them
 };
 
 class Win32Form : public NativeForm {
