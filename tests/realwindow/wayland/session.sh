@@ -16,10 +16,29 @@ stop_wayland() {
   done
 }
 
+# xwayland_display: "DISPLAY [AUTHORITY-FILE]" of the compositor's Xwayland, read from its command
+# line (the compositor starts it as its child), or nothing while there is none.
+xwayland_display() {
+  local pid
+  pid=$(ps -o pid=,comm= --ppid "$wayland_pid" | awk '$2 == "Xwayland" {print $1; exit}')
+  [ -n "$pid" ] || return 0
+  tr '\0' ' ' <"/proc/$pid/cmdline" | awk '{ for (i = 2; i < NF; i++) if ($i == "-auth") a = $(i + 1); print $2, a }'
+}
+
+# session_answers: "yes" once the compositor's Xwayland answers and names its window manager. Xwayland
+# takes connections before it answers them: a question that gets no answer in 5 s is asked again.
+session_answers() {
+  local display auth
+  read -r display auth <<<"$(xwayland_display)"
+  [ -n "$display" ] || { echo no; return; }
+  if [ -n "$auth" ]; then export XAUTHORITY=$auth; fi
+  DISPLAY=$display holds sh -c "timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+}
+
 # start_wayland gnome|kwin WIDTH HEIGHT: starts the compositor and waits for its Xwayland and its
 # window manager; sets WAYLAND_DISPLAY, DISPLAY (and XAUTHORITY where needed) and the buses.
 start_wayland() {
-  local session=$1 width=$2 height=$3 cmd bus xwayland args
+  local session=$1 width=$2 height=$3 cmd bus display auth
   case "$session" in
     gnome) require_tools gnome-shell Xwayland ;;
     kwin) require_tools kwin_wayland Xwayland ;;
@@ -59,25 +78,15 @@ start_wayland() {
   "${cmd[@]}" >"$x_tmp/compositor.log" 2>&1 &
   wayland_pid=$!
   x_pids+=($wayland_pid)
-  # The compositor starts Xwayland as its child, with the display and its authority file.
-  local until=$((SECONDS + 60))   # the compositor and its Xwayland, up and answering
-  while [ $SECONDS -lt $until ]; do
-    xwayland=$(ps -o pid=,comm= --ppid "$wayland_pid" | awk '$2 == "Xwayland" {print $1; exit}')
-    if [ -n "$xwayland" ]; then
-      args=$(tr '\0' ' ' <"/proc/$xwayland/cmdline")
-      export DISPLAY=$(awk '{print $2}' <<<"$args")
-      if grep -q -- ' -auth ' <<<"$args"; then export XAUTHORITY=$(sed 's/.* -auth \([^ ]*\).*/\1/' <<<"$args"); fi
-      # Xwayland takes connections before it answers them: a question that gets no answer in
-      # 5 s is asked again, rather than waited for for ever.
-      timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    fi
-    kill -0 "$wayland_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  if ! wait_until 60 yes session_answers; then
     echo "FAIL: $session did not start with Xwayland:"; tail -n 30 "$x_tmp/compositor.log" | sed 's/^/#   /'
     exit 1
   fi
+  read -r display auth <<<"$(xwayland_display)"
+  export DISPLAY=$display
+  [ -z "$auth" ] || export XAUTHORITY=$auth
+  # The shell's first frame and its input devices come after its window manager answers on X,
+  # and nothing on X says when.
   sleep 1
 }
 
