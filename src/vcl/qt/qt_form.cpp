@@ -422,9 +422,6 @@ void FormWidget::afterMapped()
 {
     if (!isVisible()) return;
     frameExtentsChanged();
-    // WMQUIRK(none attributed): window managers may drop the states of a window that was withdrawn:
-    // ask again. Without it no check failed under the six window managers that was its own.
-    if (owner_ || stayOnTop_) x11::requestState(this, owner_ != nullptr, stayOnTop_);
     if (!frame_) x11::frameFunctions(this);
     if (shapeFirst_) shapeFirst_->windowRests();
 }
