@@ -92,8 +92,9 @@ void Win32Control::create(Win32Form& form, const wchar_t* cls, DWORD style, DWOR
 
 // The setters leave a window alone when it already is as asked: the component layer sets every
 // property at creation and again from the layout, and under Wine each call to a window costs
-// requests to its server (the start-up measured in bench/). The window's own state is read back,
-// not a copy of it, so a change made by the system itself is never hidden.
+// requests to its server (the start-up measured in bench/). Place, enabled and visible are read
+// back from the window, so a change made by the system itself is never hidden; text and font are
+// the control's own, which only these setters change.
 void Win32Control::baseSetBounds(int left, int top, int width, int height)
 {
     const RECT wanted{left, top, left + std::max(width, 0), top + std::max(height, 0)};
