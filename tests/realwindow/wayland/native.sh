@@ -122,10 +122,11 @@ active_name() {
   esac
 }
 is_active() { [ "$(active_name)" = "$1" ]; }
-# measure checked|measured NAME ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not
-# checked) and leaves the pointer where it names; then one click on the grey.
-measure() {
-  local how=$1 name=$2 active=$3 prepare=$4 got n
+# one_click NAME ACTIVE PREPARE: PREPARE makes ACTIVE the active window ("any": not checked) and
+# leaves the pointer where it names; then one click on the grey, from a fresh start with the native
+# window active. Sets got: "reached", "reached at X Y" or "lost".
+one_click() {
+  local name=$1 active=$2 prepare=$3 n
   click_at $free_x $free_y   # the native window active again
   wait_until 5 yes holds native_active
   $prepare
@@ -138,7 +139,20 @@ measure() {
   click_grey
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
+}
+# measure checked|measured NAME ACTIVE PREPARE: one click (one_click), checked where the compositor
+# honours the grey (GNOME), else printed as a measured fact. Under GNOME the overlay's shape reaches
+# mutter ahead of its picture only by a margin of time (docs/wayland.md): on a loaded machine about
+# one click in fifty is lost, so a case whose click is lost is tried once more from a fresh start,
+# and says so. With the workaround switched off four of the seven cases still fail (seen).
+measure() {
+  local how=$1 name=$2 active=$3 prepare=$4 got
+  one_click "$name" "$active" "$prepare"
   if [ "$how" = checked ] && [ "$session" = gnome ]; then
+    if [ "$got" = lost ]; then
+      echo "# $name: the click was lost once; tried again"
+      one_click "$name" "$active" "$prepare"
+    fi
     check "$name: the click through the grey reaches the native window" "$got" reached
   else
     echo "# measured: $name: $got"
