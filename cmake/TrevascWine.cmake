@@ -50,7 +50,7 @@ function(trevasc_wine_test)
   endif()
   # One display and one wineserver for all: Windows programs side by side take the focus and the
   # active window from each other (seen: a Shift+Tab case read the focus that a test of the forms
-  # beside it had moved), so the tests under Wine run one at a time.
+  # beside it had moved), so the tests under Wine run one at a time, however ctest is called.
   set_tests_properties(${ARG_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${ARG_TIMEOUT}
                        RESOURCE_LOCK wine.desktop)
 endfunction()
