@@ -32,11 +32,21 @@ function(trevasc_append_window_icon_qrc var)
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 if(WIN32)
+  # icoutils' icotool writes each entry as asked: the sizes below 256 px as 32-bit bitmaps with
+  # alpha, the 256 px one stored as the PNG itself (--raw). ImageMagick's ICO writer chose the
+  # format of each entry itself, and a Debian 12 update turned its 256 px entry into a bitmap.
+  find_program(TREVASC_ICOTOOL icotool)
+  if(NOT TREVASC_ICOTOOL)
+    message(FATAL_ERROR "icotool (package icoutils) is missing: it builds the program icon; "
+                        "scripts/install-deps windows installs it")
+  endif()
   set(TREVASC_ICON_ICO ${TREVASC_ICON_DIR}/Trevasc.ico)
-  set(make_icon ${PROJECT_SOURCE_DIR}/resources/windows/make-icon.sh)
+  set(bitmaps ${TREVASC_ICON_PNGS})
+  list(FILTER bitmaps EXCLUDE REGEX "-256\\.png$")
   add_custom_command(OUTPUT ${TREVASC_ICON_ICO}
-    COMMAND sh ${make_icon} ${TREVASC_ICON_ICO} ${TREVASC_ICON_PNGS}
-    DEPENDS ${make_icon} ${TREVASC_ICON_PNGS}
+    COMMAND ${TREVASC_ICOTOOL} --create --bit-depth=32 --output=${TREVASC_ICON_ICO} ${bitmaps}
+            --raw=${TREVASC_ICON_DIR}/trevasc-256.png
+    DEPENDS ${TREVASC_ICON_PNGS}
     COMMENT "Building the program icon"
     VERBATIM)
   list(APPEND TREVASC_ICON_FILES ${TREVASC_ICON_ICO})
