@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Test fixture: makes the Wine prefix (once; later runs reuse it) and starts a headless display.
 # Usage: setup.sh STATE_DIR
 set -eu
@@ -29,33 +29,20 @@ if [ "$(cat "$WINEPREFIX/.trevasc-prefix" 2>/dev/null)" != "$version" ]; then
   echo "$version" >"$WINEPREFIX/.trevasc-prefix"
 fi
 
-# wm_started DISPLAY: waits up to 10 s until a window manager has taken the display's screen.
-wm_started() {
-  i=0
-  until DISPLAY=$1 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    i=$((i + 1))
-    [ $i -le 100 ] || return 1
-    sleep 0.1
-  done
-}
-
-# The display for tests that make windows (ctest gives none).
+# The display for tests that make windows (ctest gives none), kept for the whole run. The
+# library's waits run commands that may fail: each step below says itself when it failed.
+set +e
+source "$(dirname "$0")/../../tests/realwindow/windows/display.sh"
 if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then
-  wm_started "$(cat "$state/display")" || { echo "setup.sh: no window manager on the test display" >&2; exit 1; }
+  DISPLAY=$(cat "$state/display") wait_until 10 yes wm_running ||
+    { echo "setup.sh: no window manager on the test display" >&2; exit 1; }
   exit 0
 fi
-fifo="$state/displayfd"
-rm -f "$fifo"
-mkfifo "$fifo"
-setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-echo $! >"$state/xvfb.pid"
-read -r display <"$fifo"
-rm -f "$fifo"
-echo ":$display" >"$state/display"
-# A window manager, as on a desktop: without one Wine waits in vain for some window states.
-DISPLAY=":$display" setsid openbox >/dev/null 2>&1 </dev/null &
-echo $! >"$state/openbox.pid"
-wm_started ":$display" || { echo "setup.sh: openbox did not start on :$display" >&2; exit 1; }
+pids=()
+start_display
+echo "${pids[0]}" >"$state/xvfb.pid"
+echo "${pids[1]}" >"$state/openbox.pid"
+echo "$DISPLAY" >"$state/display"
 # A running wineserver makes every later start quick.
-DISPLAY=":$display" setsid wineserver -p >/dev/null 2>&1 </dev/null &
-echo "wine test prefix $WINEPREFIX, display :$display"
+setsid wineserver -p >/dev/null 2>&1 </dev/null &
+echo "wine test prefix $WINEPREFIX, display $DISPLAY"

@@ -6,7 +6,7 @@
 set -u
 wine=${1:?usage: windows_installer.sh WINE SETUP.exe}
 setup=${2:?usage: windows_installer.sh WINE SETUP.exe}
-source "$(dirname "$0")/../report.sh"
+source "$(dirname "$0")/../realwindow/windows/display.sh"
 [ -f "$setup" ] || { echo "FAIL: no installer at $setup (is makensis installed? scripts/install-deps)"; exit 1; }
 
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.trevasc.Trevasc'
@@ -34,39 +34,22 @@ check "installed programs: publisher" "$(reg_value Publisher)" "The Trevasc deve
 check "installed programs: uninstaller" "$(reg_value UninstallString)" \
   "\"$(winvar LOCALAPPDATA)\\Programs\\Trevasc\\Uninstall.exe\""
 
-# The installed program starts; Alt+E ends it with exit code 0. On a busy machine the window
-# manager may hand the focus over late: activate the panel and press again, as a person would.
-"$wine" "$dir/Trevasc.exe" >/dev/null 2>&1 &
-pid=$!
-main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
-check "the installed program shows its control panel" "$([ -n "$main" ] && echo yes)" yes
-code=timeout
-if [ -n "$main" ]; then
-  for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$main" 2>/dev/null
-    for i in $(seq 20); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
-    sleep 0.3
-    xdotool key alt+e
-    for i in $(seq 50); do
-      if ! kill -0 $pid 2>/dev/null; then wait $pid; code=$?; break 2; fi
-      sleep 0.1
-    done
-  done
-fi
-kill $pid 2>/dev/null && wait $pid 2>/dev/null
+# The installed program starts; Alt+E ends it with exit code 0.
+program="$dir/Trevasc.exe"
+pids=()
+start_program 30
+end_with_alt_e
+[ "$code" = timeout ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
 check "Alt+E ends the installed program with exit code 0" "$code" 0
 
 # The uninstaller runs a copy of itself from the temporary folder and returns at once: wait
 # for that copy to finish.
 "$wine" "$dir/Uninstall.exe" /S >/dev/null 2>&1
 check "the silent uninstaller starts" "$?" 0
-for i in $(seq 150); do
-  [ ! -e "$dir" ] && [ "$(has_key)" = no ] && break
-  sleep 0.2
-done
+gone() { [ -e "$dir" ] || [ -e "$link" ] || [ "$(has_key)" = yes ] && echo no || echo yes; }
+wait_until 30 yes gone
 check "uninstalled: the program's folder is gone" "$([ -e "$dir" ] && echo present || echo gone)" gone
 check "uninstalled: the shortcut is gone" "$([ -e "$link" ] && echo present || echo gone)" gone
 check "uninstalled: the entry among the installed programs is gone" "$(has_key)" no
 
-[ $failures -eq 0 ] && echo "all checks passed" || echo "$failures check(s) failed"
-[ $failures -eq 0 ]
+end_report

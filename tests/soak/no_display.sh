@@ -8,10 +8,9 @@
 set -u
 program=${1:?usage: no_display.sh PROGRAM X_SERVER_WITHOUT_SHAPE}
 shapeless_server=${2:?usage: no_display.sh PROGRAM X_SERVER_WITHOUT_SHAPE}
+source "$(dirname "$0")/../report.sh"
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-for tool in xauth xwininfo; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps)"; exit 1; }
-done
+require_tools xauth xwininfo
 
 tmp=$(mktemp -d)
 pids=()
@@ -21,8 +20,6 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-failures=0
-fail() { echo "FAIL - $1"; failures=$((failures + 1)); }
 
 # expect_report NAME PATTERN [VAR=VALUE...]: the program, with only these display settings,
 # ends at once with exit code 1 and one line on stderr, which matches PATTERN.
@@ -41,10 +38,19 @@ expect_report() {
   echo "ok   - $name: $(head -n1 "$tmp/err")"
 }
 
+# panel_on DISPLAY PID: "shown" when the control panel is on the display, "ended" when the
+# program has ended, else "starting".
+panel_on() {
+  if xwininfo -display "$1" -root -tree 2>/dev/null | grep -q '"Trevasc (v1.0)"'; then echo shown
+  elif kill -0 "$2" 2>/dev/null; then echo starting
+  else echo ended
+  fi
+}
+
 # expect_start NAME [VAR=VALUE...]: the program, with only these display settings, starts and
 # runs (on an X display: shows its control panel there); then it is stopped.
 expect_start() {
-  local name=$1 pid i shown=""
+  local name=$1 pid shown=""
   shift
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY "$@" "$program" >/dev/null 2>"$tmp/err" &
   pid=$!
@@ -52,12 +58,10 @@ expect_start() {
   local display
   display=$(env "$@" sh -c 'echo "${DISPLAY:-}"')
   if [ -n "$display" ]; then
-    for i in $(seq 200); do
-      xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '"Trevasc (v1.0)"' && shown=yes && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
-    done
+    wait_until 10 shown panel_on "$display" "$pid" && shown=yes
   else
+    # Without a display nothing shows that could be waited for: the program must still run
+    # after a while.
     sleep 2
     shown=yes
   fi
@@ -72,12 +76,11 @@ expect_start() {
 
 # start_xvfb OPTIONS...: a new Xvfb; sets xvfb_display to its display number.
 start_xvfb() {
-  local file="$tmp/displayfd.${#pids[@]}" i
+  local file="$tmp/displayfd.${#pids[@]}"
   # -noreset: the server takes the next client at once after the last one has gone.
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset "$@" 3>"$file" 2>>"$tmp/xvfb.log" &
   pids+=($!)
-  for i in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
-  [ -s "$file" ] || { echo "FAIL: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
+  wait_until 5 yes holds test -s "$file" || { echo "FAIL: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
   xvfb_display=$(head -n1 "$file")
 }
 
@@ -104,7 +107,7 @@ expect_report "refused at :$refusing" \
 # A server without SHAPE (Xvfb always has it): the program's request for it gets "not present".
 "$shapeless_server" >"$tmp/shapeless" &
 pids+=($!)
-for i in $(seq 100); do [ -s "$tmp/shapeless" ] && break; sleep 0.05; done
+wait_until 5 yes holds test -s "$tmp/shapeless" || { echo "FAIL: the server without SHAPE did not start"; exit 1; }
 shapeless=$(head -n1 "$tmp/shapeless")
 expect_report "no SHAPE at 127.0.0.1:$shapeless" \
   "the X display \"127\.0\.0\.1:$shapeless\" has no SHAPE extension, which the see-through overlay window needs\." \
@@ -130,5 +133,4 @@ done
 # The platforms of the tests need no display.
 for platform in offscreen minimal; do expect_start "QT_QPA_PLATFORM=$platform" QT_QPA_PLATFORM="$platform"; done
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+end_report

@@ -3,19 +3,20 @@
 # library. The scripts set $wine, $program and a $pids list that their EXIT trap ends.
 source "$(dirname "${BASH_SOURCE[0]}")/../linux/xsession.sh"
 
-# start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox; sets DISPLAY. The script fails
-# when either does not start.
+# start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox, their ids added to $pids;
+# sets DISPLAY. The script fails when either does not start. Both run in sessions of their own,
+# so that the Wine tests' fixture can keep its display after its script has ended.
 start_display() {
   local fifo display
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 </dev/null &
   pids+=($!)
   read -r display <"$fifo"
   rm -f "$fifo"
   [ -n "$display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=":$display"
-  openbox >/dev/null 2>&1 &
+  setsid openbox >/dev/null 2>&1 </dev/null &
   pids+=($!)
   wait_until 10 yes wm_running || { echo "FAIL: openbox did not start on $DISPLAY"; exit 1; }
 }
