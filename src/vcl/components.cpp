@@ -30,15 +30,9 @@ TForm* TControl::ParentForm() const
     return nullptr;
 }
 
-void TControl::PushCommon()
+NativeForm& TControl::ParentNative() const
 {
-    NativeControl* n = Native();
-    n->setBounds(left_, top_, width_, height_);
-    n->setFont(font_);
-    n->setText(caption_);
-    n->setCursor(cursor_);
-    n->setEnabled(enabled_);
-    n->setVisible(visible_);
+    return *ParentForm()->Native();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -88,28 +82,30 @@ void TControl::SetAlign(TAlign align)
 
 // ---- Standard controls ----
 
-TLabel::TLabel(TComponent* owner) : TNativeControl(owner)
+TLabel::TLabel(TComponent* owner) : TNativeControl(owner) {}
+
+std::unique_ptr<NativeLabel> TLabel::MakeNative(NativeForm& parent)
 {
-    Attach(widgetset().createLabel(*this, *ParentForm()->Native()));
-    Native()->setAutoSize(autoSize_);
-    Native()->setWordWrap(wordWrap_);
+    return widgetset().createLabel(*this, parent);
 }
 
 void TLabel::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
-    Native()->setAutoSize(autoSize);
+    if (Native()) Native()->setAutoSize(autoSize);
 }
 
 void TLabel::SetWordWrap(bool wordWrap)
 {
     wordWrap_ = wordWrap;
-    Native()->setWordWrap(wordWrap);
+    if (Native()) Native()->setWordWrap(wordWrap);
 }
 
-TButton::TButton(TComponent* owner) : TNativeControl(owner)
+TButton::TButton(TComponent* owner) : TNativeControl(owner) {}
+
+std::unique_ptr<NativeButton> TButton::MakeNative(NativeForm& parent)
 {
-    Attach(widgetset().createButton(*this, *ParentForm()->Native()));
+    return widgetset().createButton(*this, parent);
 }
 
 void TButton::NativeClick()
@@ -118,15 +114,17 @@ void TButton::NativeClick()
     RunHandler([&] { OnClick(this); });
 }
 
-TCheckBox::TCheckBox(TComponent* owner) : TNativeControl(owner)
+TCheckBox::TCheckBox(TComponent* owner) : TNativeControl(owner) {}
+
+std::unique_ptr<NativeCheckBox> TCheckBox::MakeNative(NativeForm& parent)
 {
-    Attach(widgetset().createCheckBox(*this, *ParentForm()->Native()));
+    return widgetset().createCheckBox(*this, parent);
 }
 
 void TCheckBox::SetChecked(bool checked)
 {
     checked_ = checked;
-    Native()->setChecked(checked);
+    if (Native()) Native()->setChecked(checked);
 }
 
 void TCheckBox::NativeClick(bool checked)
@@ -136,11 +134,11 @@ void TCheckBox::NativeClick(bool checked)
     if (OnClick) RunHandler([&] { OnClick(this); });
 }
 
-TScrollBar::TScrollBar(TComponent* owner) : TNativeControl(owner)
+TScrollBar::TScrollBar(TComponent* owner) : TNativeControl(owner) {}
+
+std::unique_ptr<NativeScrollBar> TScrollBar::MakeNative(NativeForm& parent)
 {
-    Attach(widgetset().createScrollBar(*this, *ParentForm()->Native()));
-    Native()->setParams(min_, max_, smallChange_, largeChange_, pageSize_);
-    Native()->setPosition(position_);
+    return widgetset().createScrollBar(*this, parent);
 }
 
 void TScrollBar::SetParams(int min, int max, int smallChange, int largeChange, int pageSize)
@@ -151,6 +149,7 @@ void TScrollBar::SetParams(int min, int max, int smallChange, int largeChange, i
     largeChange_ = largeChange;
     pageSize_ = pageSize;
     position_ = std::clamp(position_, min_, max_);
+    if (!Native()) return;
     Native()->setParams(min_, max_, smallChange_, largeChange_, pageSize_);
     Native()->setPosition(position_);
 }
@@ -160,7 +159,7 @@ void TScrollBar::SetPosition(int position)
     position = std::clamp(position, min_, max_);
     if (position == position_) return;
     position_ = position;
-    Native()->setPosition(position);
+    if (Native()) Native()->setPosition(position);
     if (OnChange) OnChange(this);
 }
 
@@ -170,16 +169,18 @@ void TScrollBar::NativeScroll(int position)
     RunHandler([&] { SetPosition(position); });
 }
 
-TComboBox::TComboBox(TComponent* owner) : TNativeControl(owner)
+TComboBox::TComboBox(TComponent* owner) : TNativeControl(owner) {}
+
+std::unique_ptr<NativeComboBox> TComboBox::MakeNative(NativeForm& parent)
 {
-    Attach(widgetset().createComboBox(*this, *ParentForm()->Native()));
-    Native()->setDropDownCount(dropDownCount_);
+    return widgetset().createComboBox(*this, parent);
 }
 
 void TComboBox::SetItems(const std::vector<std::string>& items)
 {
     items_ = items;
     itemIndex_ = -1;
+    if (!Native()) return;
     Native()->setItems(items_);
     Native()->setItemIndex(-1);
 }
@@ -187,7 +188,7 @@ void TComboBox::SetItems(const std::vector<std::string>& items)
 void TComboBox::SetItemIndex(int index)
 {
     itemIndex_ = (index >= 0 && index < static_cast<int>(items_.size())) ? index : -1;
-    Native()->setItemIndex(itemIndex_);
+    if (Native()) Native()->setItemIndex(itemIndex_);
 }
 
 std::string TComboBox::Text() const
@@ -198,7 +199,7 @@ std::string TComboBox::Text() const
 void TComboBox::SetDropDownCount(int count)
 {
     dropDownCount_ = count;
-    Native()->setDropDownCount(count);
+    if (Native()) Native()->setDropDownCount(count);
 }
 
 void TComboBox::NativeSelect(int index)
@@ -208,16 +209,17 @@ void TComboBox::NativeSelect(int index)
     if (OnChange) RunHandler([&] { OnChange(this); });
 }
 
-TPanel::TPanel(TComponent* owner) : TNativeControl(owner)
+TPanel::TPanel(TComponent* owner) : TNativeControl(owner) {}
+
+std::unique_ptr<NativePanel> TPanel::MakeNative(NativeForm& parent)
 {
-    Attach(widgetset().createPanel(*this, *ParentForm()->Native()));
-    Native()->setColor(color_);
+    return widgetset().createPanel(*this, parent);
 }
 
 void TPanel::SetColor(TColor color)
 {
     color_ = color;
-    Native()->setColor(color);
+    if (Native()) Native()->setColor(color);
 }
 
 void TPanel::NativeClick()
@@ -284,14 +286,16 @@ void TBitmap::Changed()
     image_.Native()->bitmapChanged();
 }
 
-TImage::TImage(TComponent* owner) : TNativeControl(owner)
+TImage::TImage(TComponent* owner) : TNativeControl(owner) {}
+
+std::unique_ptr<NativeImage> TImage::MakeNative(NativeForm& parent)
 {
-    Attach(widgetset().createImage(*this, *ParentForm()->Native()));
+    return widgetset().createImage(*this, parent);
 }
 
 TImage::~TImage()
 {
-    Native()->setBitmap(nullptr);
+    if (Native()) Native()->setBitmap(nullptr);
 }
 
 TBitmap& TImage::Picture()
@@ -415,6 +419,53 @@ void TForm::NativeResized()
 void TForm::NativeCloseRequested()
 {
     RunHandler([&] { Close(); });
+}
+
+// ---- Properties of a native control just made ----
+
+// The kind's own properties first, then the common ones.
+void ApplyProperties(NativeControl& native, const TControl& control)
+{
+    native.setFont(control.Font());
+    native.setBounds(control.Left(), control.Top(), control.Width(), control.Height());
+    native.setText(control.Caption());
+    native.setEnabled(control.Enabled());
+    native.setVisible(control.Visible());
+    native.setCursor(control.Cursor());
+}
+
+void ApplyProperties(NativeLabel& native, const TLabel& label)
+{
+    native.setWordWrap(label.WordWrap());
+    native.setAutoSize(label.AutoSize());
+    ApplyProperties(static_cast<NativeControl&>(native), label);
+}
+
+void ApplyProperties(NativeCheckBox& native, const TCheckBox& box)
+{
+    native.setChecked(box.Checked());
+    ApplyProperties(static_cast<NativeControl&>(native), box);
+}
+
+void ApplyProperties(NativeScrollBar& native, const TScrollBar& bar)
+{
+    native.setParams(bar.Min(), bar.Max(), bar.SmallChange(), bar.LargeChange(), bar.PageSize());
+    native.setPosition(bar.Position());
+    ApplyProperties(static_cast<NativeControl&>(native), bar);
+}
+
+void ApplyProperties(NativeComboBox& native, const TComboBox& box)
+{
+    native.setItems(box.Items());
+    native.setDropDownCount(box.DropDownCount());
+    native.setItemIndex(box.ItemIndex());
+    ApplyProperties(static_cast<NativeControl&>(native), box);
+}
+
+void ApplyProperties(NativePanel& native, const TPanel& panel)
+{
+    native.setColor(panel.Color());
+    ApplyProperties(static_cast<NativeControl&>(native), panel);
 }
 
 void ReleaseCapture()

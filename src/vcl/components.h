@@ -79,9 +79,12 @@ public:
 
     TForm* ParentForm() const;
     virtual NativeControl* Native() const = 0;
+    // Makes the native control as the component is now, once its properties are set: the
+    // widgetset makes it in place with its text, so that nothing is placed or told twice.
+    virtual void CreateNative() = 0;
 
 protected:
-    void PushCommon();  // sends every common property to a freshly made native control
+    NativeForm& ParentNative() const;  // the native window of the parent form
 
 private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -94,18 +97,16 @@ private:
 };
 
 // A control whose native counterpart is of type N, made by the widgetset for its parent form.
+// Until CreateNative the component only keeps its properties.
 template <class N>
 class TNativeControl : public TControl {
 public:
     using TControl::TControl;
     N* Native() const override { return native_.get(); }
+    void CreateNative() override { native_ = MakeNative(ParentNative()); }
 
 protected:
-    void Attach(std::unique_ptr<N> native)
-    {
-        native_ = std::move(native);
-        PushCommon();
-    }
+    virtual std::unique_ptr<N> MakeNative(NativeForm& parent) = 0;
 
 private:
     std::unique_ptr<N> native_;
@@ -119,6 +120,9 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
 
+protected:
+    std::unique_ptr<NativeLabel> MakeNative(NativeForm& parent) override;
+
 private:
     bool autoSize_ = true;
     bool wordWrap_ = false;
@@ -129,6 +133,9 @@ public:
     explicit TButton(TComponent* owner);
     TNotifyEvent OnClick;
     void NativeClick();
+
+protected:
+    std::unique_ptr<NativeButton> MakeNative(NativeForm& parent) override;
 };
 
 class TCheckBox : public TNativeControl<NativeCheckBox> {
@@ -138,6 +145,9 @@ public:
     void SetChecked(bool checked);  // by code: no event
     TNotifyEvent OnClick;
     void NativeClick(bool checked);
+
+protected:
+    std::unique_ptr<NativeCheckBox> MakeNative(NativeForm& parent) override;
 
 private:
     bool checked_ = false;
@@ -158,6 +168,9 @@ public:
     TNotifyEvent OnChange;
     void NativeScroll(int position);
 
+protected:
+    std::unique_ptr<NativeScrollBar> MakeNative(NativeForm& parent) override;
+
 private:
     int min_ = 0, max_ = 100, position_ = 0, smallChange_ = 1, largeChange_ = 1, pageSize_ = 0;
 };
@@ -176,6 +189,9 @@ public:
     TNotifyEvent OnChange;
     void NativeSelect(int index);
 
+protected:
+    std::unique_ptr<NativeComboBox> MakeNative(NativeForm& parent) override;
+
 private:
     std::vector<std::string> items_;
     int itemIndex_ = -1;
@@ -193,6 +209,9 @@ public:
     void NativeClick();
     void NativeMouseEnter();
     void NativeMouseLeave();
+
+protected:
+    std::unique_ptr<NativePanel> MakeNative(NativeForm& parent) override;
 
 private:
     TColor color_{};
@@ -256,6 +275,9 @@ public:
     TCanvas& Canvas() { return Picture().Canvas(); }
     TMouseEvent OnMouseDown;
     void NativeMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+
+protected:
+    std::unique_ptr<NativeImage> MakeNative(NativeForm& parent) override;
 
 private:
     std::unique_ptr<TBitmap> bitmap_;
@@ -362,6 +384,21 @@ private:
     TCursor cursor_ = TCursor::crDefault;
     std::vector<TControl*> controls_;
 };
+
+// For a widgetset whose setters cost nothing before the window shows: gives a native control
+// just made every property of its component, as Widgetset::create* must.
+void ApplyProperties(NativeControl& native, const TControl& control);
+void ApplyProperties(NativeLabel& native, const TLabel& label);
+void ApplyProperties(NativeCheckBox& native, const TCheckBox& box);
+void ApplyProperties(NativeScrollBar& native, const TScrollBar& bar);
+void ApplyProperties(NativeComboBox& native, const TComboBox& box);
+void ApplyProperties(NativePanel& native, const TPanel& panel);
+template <class Native, class Component>
+std::unique_ptr<Native> WithProperties(std::unique_ptr<Native> native, const Component& component)
+{
+    ApplyProperties(*native, component);
+    return native;
+}
 
 // Releases a mouse capture held by any control of the program.
 void ReleaseCapture();

@@ -235,6 +235,8 @@ void LayoutReader::Apply(const std::string& formClass, const std::string& text)
             control->SetAlign(parseEnum<TAlign>(get<std::string>(item, "align", at, "alNone"),
                                                 {{"alNone", TAlign::alNone}, {"alClient", TAlign::alClient}},
                                                 at));
+            // Made once every property is known: in place, with its text.
+            control->CreateNative();
             form_.AddControl(control);
         }
 

@@ -145,6 +145,10 @@ public:
     virtual void initialize(int& argc, char** argv) = 0;
 
     virtual std::unique_ptr<NativeForm> createForm(TForm& form, const FormParams& params) = 0;
+    // Each makes its control as the component is when asked, its properties already set: in its
+    // place and size, with its text, font, pointer, enabled and visible state and the properties
+    // of its kind (ApplyProperties in components.h gives them all, setter by setter). Later
+    // changes come through the setters.
     virtual std::unique_ptr<NativeLabel> createLabel(TLabel& label, NativeForm& parent) = 0;
     virtual std::unique_ptr<NativeButton> createButton(TButton& button, NativeForm& parent) = 0;
     virtual std::unique_ptr<NativeCheckBox> createCheckBox(TCheckBox& box, NativeForm& parent) = 0;

@@ -23,6 +23,13 @@ using vcl::win32::handleOf;
 namespace {
 
 HWND hwndOf(const TControl& c) { return handleOf(c.Native()); }
+
+std::wstring utf16(const std::string& utf8)
+{
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(std::size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size()))));
+    return out;
+}
 HWND hwndOf(const TForm& f) { return handleOf(f.Native()); }
 
 void pump()
@@ -309,9 +316,13 @@ TEST_F(Win32Forms, LabelsLetThePointerThroughToTheFormAndGrowWithTheirText)
 TEST_F(Win32Forms, LabelsLieBeneathEveryOtherControlWhateverTheOrderOfCreation)
 {
     // The layout makes its labels first; these come after every control of the layout.
-    Frmmain->Create<TLabel>()->Name = "LateLabel";
-    Frmmain->Create<TButton>()->Name = "LateButton";
-    Frmmain->Create<TLabel>()->Name = "LastLabel";
+    const auto made = [](TControl* control, const char* name) {
+        control->Name = name;
+        control->CreateNative();
+    };
+    made(Frmmain->Create<TLabel>(), "LateLabel");
+    made(Frmmain->Create<TButton>(), "LateButton");
+    made(Frmmain->Create<TLabel>(), "LastLabel");
     std::map<HWND, const TControl*> controls;
     for (const auto& component : Frmmain->Components())
         if (auto* c = dynamic_cast<const TControl*>(component.get())) controls[hwndOf(*c)] = c;
@@ -331,6 +342,68 @@ TEST_F(Win32Forms, LabelsLieBeneathEveryOtherControlWhateverTheOrderOfCreation)
     }
     EXPECT_EQ(seen, controls.size());
     EXPECT_NE(topLabel, "");
+}
+
+// What each window was told after it was made: moves or new sizes, and new texts.
+struct Told {
+    int placed = 0, texts = 0;
+};
+std::map<HWND, Told> gTold;
+
+LRESULT CALLBACK recordPlacesAndTexts(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->message == WM_WINDOWPOSCHANGED) {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(m->lParam);
+        if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++gTold[m->hwnd].placed;
+    }
+    if (code == HC_ACTION && m->message == WM_SETTEXT) ++gTold[m->hwnd].texts;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST(Win32Start, EachControlIsMadeInItsPlaceWithItsText)
+{
+    // Under Wine every later move or text costs requests to its server and messages: the start
+    // makes each control as it is shown, once.
+    TApplication application;
+    Application = &application;
+    gTold.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, recordPlacesAndTexts, nullptr, GetCurrentThreadId());
+    Application->CreateForm(Frmmain);
+    UnhookWindowsHookEx(hook);
+
+    int checked = 0;
+    for (TControl* c : Frmmain->Controls()) {
+        SCOPED_TRACE(c->Name);
+        HWND h = hwndOf(*c);
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, hwndOf(*Frmmain), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, c->Left());
+        EXPECT_EQ(r.top, c->Top());
+        wchar_t text[64] = L"";
+        GetWindowTextW(h, text, 64);
+        EXPECT_EQ(utf16(c->Caption()), text);
+        EXPECT_EQ(gTold[h].texts, 0);
+        // A list lays out its own window from its field's height; that is the system's, not ours.
+        if (!dynamic_cast<TComboBox*>(c)) {
+            EXPECT_EQ(gTold[h].placed, 0);
+        }
+        if (dynamic_cast<TScrollBar*>(c)) {
+            // Made disabled by the layout, its arrows show so, and no thumb.
+            SCROLLBARINFO info{};
+            info.cbSize = sizeof info;
+            ASSERT_TRUE(GetScrollBarInfo(h, OBJID_CLIENT, &info));
+            EXPECT_EQ((info.rgstate[1] & STATE_SYSTEM_UNAVAILABLE) != 0, !c->Enabled());
+            EXPECT_EQ((info.rgstate[5] & STATE_SYSTEM_UNAVAILABLE) != 0, !c->Enabled());
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 20);
+
+    application.DestroyForms();
+    Application = nullptr;
+    Frmmain = nullptr;
 }
 
 // Whether each window took input while the last dialog ran its loop (read from inside it).

@@ -90,30 +90,33 @@ std::unique_ptr<NativeForm> NullWidgetset::createForm(TForm& form, const FormPar
 {
     return std::make_unique<NullForm>(form, params);
 }
-std::unique_ptr<NativeLabel> NullWidgetset::createLabel(TLabel&, NativeForm&) { return std::make_unique<NullLabel>(); }
+std::unique_ptr<NativeLabel> NullWidgetset::createLabel(TLabel& label, NativeForm&)
+{
+    return WithProperties(std::make_unique<NullLabel>(), label);
+}
 std::unique_ptr<NativeButton> NullWidgetset::createButton(TButton& button, NativeForm&)
 {
-    return std::make_unique<NullButton>(button);
+    return WithProperties(std::make_unique<NullButton>(button), button);
 }
 std::unique_ptr<NativeCheckBox> NullWidgetset::createCheckBox(TCheckBox& box, NativeForm&)
 {
-    return std::make_unique<NullCheckBox>(box);
+    return WithProperties(std::make_unique<NullCheckBox>(box), box);
 }
 std::unique_ptr<NativeScrollBar> NullWidgetset::createScrollBar(TScrollBar& bar, NativeForm&)
 {
-    return std::make_unique<NullScrollBar>(bar);
+    return WithProperties(std::make_unique<NullScrollBar>(bar), bar);
 }
 std::unique_ptr<NativeComboBox> NullWidgetset::createComboBox(TComboBox& box, NativeForm&)
 {
-    return std::make_unique<NullComboBox>(box);
+    return WithProperties(std::make_unique<NullComboBox>(box), box);
 }
 std::unique_ptr<NativePanel> NullWidgetset::createPanel(TPanel& panel, NativeForm&)
 {
-    return std::make_unique<NullPanel>(panel);
+    return WithProperties(std::make_unique<NullPanel>(panel), panel);
 }
 std::unique_ptr<NativeImage> NullWidgetset::createImage(TImage& image, NativeForm&)
 {
-    return std::make_unique<NullImage>(image);
+    return WithProperties(std::make_unique<NullImage>(image), image);
 }
 std::unique_ptr<NativeBitmap> NullWidgetset::createBitmap(int width, int height)
 {

@@ -508,24 +508,27 @@ FormWidget* formOf(NativeForm& parent)
 
 }  // namespace
 
-std::unique_ptr<NativeLabel> QtWidgetset::createLabel(TLabel&, NativeForm& parent)
+std::unique_ptr<NativeLabel> QtWidgetset::createLabel(TLabel& label, NativeForm& parent)
 {
-    return std::make_unique<QtLabel>(new QLabel(clientOf(parent)));
+    return WithProperties(std::make_unique<QtLabel>(new QLabel(clientOf(parent))), label);
 }
 
 std::unique_ptr<NativeButton> QtWidgetset::createButton(TButton& button, NativeForm& parent)
 {
-    return std::make_unique<QtButton>(button, watched(new QPushButton(clientOf(parent)), formOf(parent)));
+    return WithProperties(
+        std::make_unique<QtButton>(button, watched(new QPushButton(clientOf(parent)), formOf(parent))), button);
 }
 
 std::unique_ptr<NativeCheckBox> QtWidgetset::createCheckBox(TCheckBox& box, NativeForm& parent)
 {
-    return std::make_unique<QtCheckBox>(box, watched(new QCheckBox(clientOf(parent)), formOf(parent)));
+    return WithProperties(
+        std::make_unique<QtCheckBox>(box, watched(new QCheckBox(clientOf(parent)), formOf(parent))), box);
 }
 
 std::unique_ptr<NativeScrollBar> QtWidgetset::createScrollBar(TScrollBar& bar, NativeForm& parent)
 {
-    return std::make_unique<QtScrollBar>(bar, watched(new ScrollBarWidget(clientOf(parent)), formOf(parent)));
+    return WithProperties(
+        std::make_unique<QtScrollBar>(bar, watched(new ScrollBarWidget(clientOf(parent)), formOf(parent))), bar);
 }
 
 void ComboBoxWidget::showPopup()
@@ -539,7 +542,8 @@ void ComboBoxWidget::showPopup()
 
 std::unique_ptr<NativeComboBox> QtWidgetset::createComboBox(TComboBox& box, NativeForm& parent)
 {
-    return std::make_unique<QtComboBox>(box, watched(new ComboBoxWidget(clientOf(parent)), formOf(parent)));
+    return WithProperties(
+        std::make_unique<QtComboBox>(box, watched(new ComboBoxWidget(clientOf(parent)), formOf(parent))), box);
 }
 
 std::unique_ptr<NativePanel> QtWidgetset::createPanel(TPanel& panel, NativeForm& parent)
@@ -547,14 +551,14 @@ std::unique_ptr<NativePanel> QtWidgetset::createPanel(TPanel& panel, NativeForm&
     auto* w = new PanelWidget(panel, clientOf(parent));
     w->setFocusPolicy(Qt::NoFocus);
     w->setCursor(Qt::ArrowCursor);
-    return std::make_unique<QtPanel>(w);
+    return WithProperties(std::make_unique<QtPanel>(w), panel);
 }
 
 std::unique_ptr<NativeImage> QtWidgetset::createImage(TImage& image, NativeForm& parent)
 {
     auto* w = new ImageWidget(image, formOf(parent));
     formOf(parent)->shapeChanged();
-    return std::make_unique<QtImage>(w);
+    return WithProperties(std::make_unique<QtImage>(w), image);
 }
 
 }  // namespace vcl::qt

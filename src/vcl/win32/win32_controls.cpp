@@ -76,25 +76,48 @@ Win32Control::~Win32Control()
     }
 }
 
-void Win32Control::create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle)
+namespace {
+
+RECT boundsOf(const TControl& control)
+{
+    return RECT{control.Left(), control.Top(), control.Left() + control.Width(), control.Top() + control.Height()};
+}
+
+}  // namespace
+
+void Win32Control::adopt(Win32Form& form, const TControl& control)
 {
     form_ = &form;
-    hwnd_ = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, form.hwnd(),
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(gNextId++)), instance(),
-                            nullptr);
+    font_ = control.Font();
+    hfont_ = fontHandle(font_);
+    text_ = widen(control.Caption());
+    cursor_ = control.Cursor();
+}
+
+void Win32Control::create(const TControl& control, const wchar_t* cls, DWORD style, const RECT& bounds)
+{
+    // Under Wine every later move, showing or text of a window costs requests to its server and
+    // messages: the window is made as it will be shown.
+    style |= WS_CHILD | WS_CLIPSIBLINGS;
+    if (control.Visible()) style |= WS_VISIBLE;
+    if (!control.Enabled()) style |= WS_DISABLED;
+    hwnd_ = CreateWindowExW(0, cls, text_.c_str(), style, bounds.left, bounds.top, bounds.right - bounds.left,
+                            bounds.bottom - bounds.top, form_->hwnd(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(gNextId++)), instance(), nullptr);
     LoadFpuControlWord();
     if (!hwnd_) throw EOutOfResources("Cannot create control");
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    form.addControl(this, hwnd_);
-    form.stackNewControl(*this);
-    baseSetFont(form.font());
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_), FALSE);
+    requested_ = bounds;
+    granted_ = boundsInParent();
+    form_->addControl(this, hwnd_);
+    form_->stackNewControl(*this);
 }
 
-// The setters leave a window alone when it already is as asked: the component layer sets every
-// property at creation and again from the layout, and under Wine each call to a window costs
-// requests to its server (the start-up measured in bench/). Place, enabled and visible are read
-// back from the window, so a change made by the system itself is never hidden; text and font are
-// the control's own, which only these setters change.
+// The setters leave a window alone when it already is as asked: under Wine each call to a window
+// costs requests to its server (the start-up measured in bench/). Place, enabled and visible are
+// read back from the window, so a change made by the system itself is never hidden; text and
+// font are the control's own, which only these setters change.
 void Win32Control::baseSetBounds(int left, int top, int width, int height)
 {
     const RECT wanted{left, top, left + std::max(width, 0), top + std::max(height, 0)};
@@ -177,9 +200,11 @@ public:
 
 class Win32Label : public Child<NativeLabel> {
 public:
-    Win32Label(TLabel&, Win32Form& parent)
+    Win32Label(TLabel& label, Win32Form& parent)
+        : bounds_(boundsOf(label)), autoSize_(label.AutoSize()), wordWrap_(label.WordWrap())
     {
-        create(parent, L"STATIC", SS_LEFTNOWORDWRAP);
+        adopt(parent, label);
+        create(label, L"STATIC", wordWrap_ ? SS_LEFT : SS_LEFTNOWORDWRAP, laidOut());
     }
 
     void setBounds(int left, int top, int width, int height) override
@@ -226,36 +251,41 @@ private:
     // The window repaints itself when its text, font or size changes.
     void layout()
     {
+        const RECT r = laidOut();
+        baseSetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    RECT laidOut()
+    {
         int width = bounds_.right - bounds_.left, height = bounds_.bottom - bounds_.top;
         if (autoSize_) {
             const SIZE text = textExtent(wordWrap_ ? width : 0);
             if (!wordWrap_) width = text_.empty() ? 0 : text.cx;
             height = text.cy;
         }
-        baseSetBounds(bounds_.left, bounds_.top, width, height);
+        return RECT{bounds_.left, bounds_.top, bounds_.left + width, bounds_.top + height};
     }
 
-    // The size of the text in the label's font, wrapped at `wrapWidth` (0: on one line). The last
-    // answer is kept: the layout asks again for every property it sets.
+    // The size of the text in the label's font, wrapped at `wrapWidth` (0: on one line), measured
+    // on the form, as the label's own window may not exist yet. The last answer is kept.
     SIZE textExtent(int wrapWidth)
     {
         const Measured asked{text_, hfont_, wrapWidth};
         if (measured_ && measured_->first == asked) return measured_->second;
-        HDC dc = GetDC(hwnd_);
+        HDC dc = GetDC(form().hwnd());
         HGDIOBJ old = SelectObject(dc, hfont_);
         RECT r{0, 0, wrapWidth, 0};
         const UINT flags = DT_CALCRECT | (wrapWidth ? DT_WORDBREAK : DT_SINGLELINE);
         DrawTextW(dc, text_.empty() ? L" " : text_.c_str(), -1, &r, flags);
         SelectObject(dc, old);
-        ReleaseDC(hwnd_, dc);
+        ReleaseDC(form().hwnd(), dc);
         measured_.emplace(asked, SIZE{r.right, r.bottom});
         return measured_->second;
     }
 
     using Measured = std::tuple<std::wstring, HFONT, int>;
     std::optional<std::pair<Measured, SIZE>> measured_;
-    RECT bounds_{};
-    bool autoSize_ = true, wordWrap_ = false;
+    RECT bounds_;
+    bool autoSize_, wordWrap_;
 };
 
 // ---- Button ----
@@ -264,7 +294,8 @@ class Win32Button : public Child<NativeButton> {
 public:
     Win32Button(TButton& button, Win32Form& parent) : button_(button)
     {
-        create(parent, L"BUTTON", BS_PUSHBUTTON);
+        adopt(parent, button);
+        create(button, L"BUTTON", BS_PUSHBUTTON, boundsOf(button));
     }
     void command(WORD code) override
     {
@@ -286,7 +317,9 @@ class Win32CheckBox : public Child<NativeCheckBox> {
 public:
     Win32CheckBox(TCheckBox& box, Win32Form& parent) : box_(box)
     {
-        create(parent, L"BUTTON", BS_AUTOCHECKBOX);
+        adopt(parent, box);
+        create(box, L"BUTTON", BS_AUTOCHECKBOX, boundsOf(box));
+        if (box.Checked()) setChecked(true);
     }
     void setChecked(bool checked) override
     {
@@ -321,19 +354,17 @@ class Win32ScrollBar : public Child<NativeScrollBar> {
 public:
     Win32ScrollBar(TScrollBar& bar, Win32Form& parent) : bar_(bar)
     {
-        create(parent, L"SCROLLBAR", SBS_HORZ);
+        adopt(parent, bar);
+        create(bar, L"SCROLLBAR", SBS_HORZ, boundsOf(bar));
+        // Not painted yet: no redraw.
+        tell(bar.Min(), bar.Max(), bar.SmallChange(), bar.LargeChange(), bar.PageSize(), bar.Position(), FALSE);
+        // A range told enables the arrows again: a bar made disabled shows them and its thumb
+        // disabled, as one disabled later does.
+        if (!bar.Enabled()) EnableScrollBar(hwnd_, SB_CTL, ESB_DISABLE_BOTH);
     }
     void setParams(int min, int max, int smallChange, int largeChange, int pageSize) override
     {
-        smallChange_ = smallChange;
-        largeChange_ = largeChange;
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_RANGE | SIF_PAGE;
-        si.nMin = min;
-        si.nMax = max;
-        si.nPage = static_cast<UINT>(std::max(pageSize, 0));
-        SetScrollInfo(hwnd_, SB_CTL, &si, TRUE);
+        tell(min, max, smallChange, largeChange, pageSize, std::nullopt, TRUE);
     }
     void setPosition(int position) override { SetScrollPos(hwnd_, SB_CTL, position, TRUE); }
 
@@ -362,6 +393,21 @@ public:
     }
 
 private:
+    void tell(int min, int max, int smallChange, int largeChange, int pageSize, std::optional<int> position,
+              BOOL redraw)
+    {
+        smallChange_ = smallChange;
+        largeChange_ = largeChange;
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | (position ? SIF_POS : 0);
+        si.nMin = min;
+        si.nMax = max;
+        si.nPage = static_cast<UINT>(std::max(pageSize, 0));
+        si.nPos = position.value_or(0);
+        SetScrollInfo(hwnd_, SB_CTL, &si, redraw);
+    }
+
     TScrollBar& bar_;
     int smallChange_ = 1, largeChange_ = 1;
 };
@@ -370,10 +416,19 @@ private:
 
 class Win32ComboBox : public Child<NativeComboBox> {
 public:
-    Win32ComboBox(TComboBox& box, Win32Form& parent) : box_(box)
+    Win32ComboBox(TComboBox& box, Win32Form& parent)
+        : box_(box), bounds_(boundsOf(box)), dropDownCount_(std::max(box.DropDownCount(), 1)),
+          count_(static_cast<int>(box.Items().size()))
     {
-        create(parent, L"COMBOBOX",
-               CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL);
+        adopt(parent, box);
+        create(box, L"COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL,
+               windowBounds());
+        for (const auto& item : box.Items())
+            SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+        if (box.ItemIndex() >= 0) setItemIndex(box.ItemIndex());
+        tellHeights();
+        // The list places its window itself from the heights it is told.
+        granted_ = boundsInParent();
     }
     void setFont(const TFont& font) override
     {
@@ -437,6 +492,12 @@ private:
     // anew, so it is told only what changed.
     void layout()
     {
+        tellHeights();
+        const RECT r = windowBounds();
+        baseSetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    void tellHeights()
+    {
         const int field = bounds_.bottom - bounds_.top;
         if (field != fieldHeight_) {
             fieldHeight_ = field;
@@ -447,14 +508,17 @@ private:
             minVisible_ = dropDownCount_;
             SendMessageW(hwnd_, CB_SETMINVISIBLE, dropDownCount_, 0);
         }
+    }
+    RECT windowBounds() const
+    {
         const int rows = std::min(dropDownCount_, std::max(count_, 1));
-        baseSetBounds(bounds_.left, bounds_.top, bounds_.right - bounds_.left, field + rows * kItemHeight + 2);
+        return RECT{bounds_.left, bounds_.top, bounds_.right, bounds_.bottom + rows * kItemHeight + 2};
     }
 
     static constexpr int kItemHeight = 16;
     TComboBox& box_;
-    RECT bounds_{};
-    int dropDownCount_ = 8, count_ = 0;
+    RECT bounds_;
+    int dropDownCount_, count_;
     int fieldHeight_ = -1, minVisible_ = -1;  // as the list was last told
 };
 
@@ -462,7 +526,11 @@ private:
 
 class Win32Panel : public Child<NativePanel> {
 public:
-    Win32Panel(TPanel& panel, Win32Form& parent) : panel_(panel) { create(parent, kPanelClass, 0); }
+    Win32Panel(TPanel& panel, Win32Form& parent) : panel_(panel), color_(colorRef(panel.Color()))
+    {
+        adopt(parent, panel);
+        create(panel, kPanelClass, 0, boundsOf(panel));
+    }
     void setColor(TColor color) override
     {
         color_ = colorRef(color);
@@ -559,7 +627,7 @@ private:
     }
 
     TPanel& panel_;
-    COLORREF color_ = 0;
+    COLORREF color_;
     bool hovering_ = false, pressed_ = false;
 };
 
@@ -567,7 +635,11 @@ private:
 
 class Win32Image : public Child<NativeImage> {
 public:
-    Win32Image(TImage& image, Win32Form& parent) : image_(image) { create(parent, kImageClass, 0); }
+    Win32Image(TImage& image, Win32Form& parent) : image_(image)
+    {
+        adopt(parent, image);
+        create(image, kImageClass, 0, boundsOf(image));
+    }
     void setBitmap(NativeBitmap* bitmap) override
     {
         bitmap_ = static_cast<Win32Bitmap*>(bitmap);

@@ -43,7 +43,11 @@ public:
     virtual void keyboardClick() {}
 
 protected:
-    void create(Win32Form& form, const wchar_t* cls, DWORD style, DWORD exStyle = 0);
+    // Takes the component's font, text and pointer, from which a kind may work out its place.
+    void adopt(Win32Form& form, const TControl& control);
+    // Makes the window in its place, with its text, font and the component's enabled and visible
+    // state, after adopt().
+    void create(const TControl& control, const wchar_t* cls, DWORD style, const RECT& bounds);
     void baseSetBounds(int left, int top, int width, int height);
     RECT boundsInParent() const;
     void baseSetEnabled(bool enabled);
