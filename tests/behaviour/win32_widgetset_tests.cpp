@@ -293,6 +293,20 @@ TEST_F(Win32Forms, RegionalSettingsAreReadAgainWhenTheSystemAnnouncesAChange)
     }
 }
 
+// "Show mask window" makes the overlay the active window with the keyboard, as Windows does for a
+// window that is shown and activated: Alt+F4 then hides it instead of ending the program. (Wine 8
+// with openbox keeps the X focus on the panel: docs/testing.md.)
+TEST_F(Win32Forms, ShowMaskWindowActivatesTheOverlayWithTheKeyboard)
+{
+    SetFocus(hwndOf(*Frmmain->Button1));
+    showMask();
+    const HWND overlay = hwndOf(*FrmView);
+    EXPECT_EQ(GetActiveWindow(), overlay);
+    EXPECT_EQ(GetForegroundWindow(), overlay);
+    const HWND focus = GetFocus();
+    EXPECT_TRUE(focus == overlay || IsChild(overlay, focus)) << focus;
+}
+
 TEST_F(Win32Forms, LogOffIsAgreedTo)
 {
     EXPECT_EQ(SendMessageW(hwndOf(*Frmmain), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
