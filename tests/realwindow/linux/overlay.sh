@@ -314,16 +314,21 @@ check_hiding() {
   show_mask
   check_until "shown again at its last place, nudged while hidden" "$((vx + 1)) $vy" client_pos "$view"
 
-  # Where the window manager lets the overlay alone be minimised, "Show mask window" brings it back.
-  xdotool windowminimize "$view"
-  if wait_until 2 hidden shown "$view" >/dev/null && [ "$(shown "$main")" = shown ]; then
-    click_client "$main" 60 18
-    check_until "Show mask window brings back the overlay minimised alone" shown shown "$view"
-  else
-    echo "#    $wm does not minimise the overlay alone"
-    xdotool windowactivate "$main" 2>/dev/null
-    wait_until 5 shown shown "$view"
-  fi
+  # The overlay minimised alone: "Show mask window" brings it back.
+  case "$wm" in
+    # WMQUIRK(openbox): asked to minimise the overlay, it minimises the control panel with it
+    # (both iconic), as it does with every owned window.
+    # WMQUIRK(mutter): it offers no minimise for an owned window (_NET_WM_ALLOWED_ACTIONS has no
+    # _NET_WM_ACTION_MINIMIZE) and leaves it shown when asked.
+    openbox | mutter)
+      echo "#    $wm does not minimise the overlay alone: not checked here" ;;
+    *)
+      xdotool windowminimize "$view"
+      check_until "the overlay is minimised alone" hidden shown "$view"
+      check "the control panel stays shown while the overlay is minimised" "$(shown "$main")" shown
+      click_client "$main" 60 18
+      check_until "Show mask window brings back the overlay minimised alone" shown shown "$view" ;;
+  esac
 
   # Alt+F4 on the overlay only hides it too (a click on its caption gives it the focus first).
   read -r vx vy vw vh < <(window_geometry "$view")
