@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Linux program on a real X server under a real window manager (Xvfb + openbox, xfwm4 with and without its compositor, KWin
-# with and without compositing, mutter or marco), driven with xdotool and checked with
+# The Linux program on a real X server under a real window manager (Xvfb + openbox, xfwm4 and
+# KWin each with and without compositing, mutter or marco), driven with xdotool and checked with
 # screenshots, xprop and the pointer's shape.
 # Usage: overlay.sh PATH/TO/Trevasc [WINDOW-MANAGER] [PATH/TO/pointer_shape]
 set -u
