@@ -146,29 +146,39 @@ xdotool key Escape
 dialog_shown() { holds xdotool search --onlyvisible --name '^Color$'; }
 check_until "Escape closes the colour dialog" no dialog_shown
 
-# Hidden by its close box and shown again, the overlay ticked to stay on top is still on top:
-# above another program that is active over it.
+# Hidden by its close box and shown again, the overlay ticked to stay on top (before it was
+# closed, or while it was hidden) is still on top: above another program that is active over it.
 place "$main" 0 700
 read -r mx my mw mh < <(window_geometry "$main")
-click_at $((mx + 474)) $((my + 109))
-wait_until 5 yes has_state "$view" STATE_ABOVE || fail "stay on top did not reach the overlay"
-read -r fx fy fw fh < <(window_geometry "$view")
-click_at $((fx + fw - b - caption / 2 - 1)) $((fy + b + caption / 2))
-wait_until 5 IsUnMapped mapped "$view" || fail "the close box did not hide the overlay"
-click_at $((mx + 60)) $((my + 18))
-check_until "shown again, the overlay stays on top" yes has_state "$view" STATE_ABOVE
-read -r vx vy vw vh < <(view_client)
-xmessage -title other -buttons '' -bg '#c83232' -geometry "330x420+$((vx + 60))+$((vy + 40))" 'another program' >/dev/null 2>&1 &
-other_pid=$!
-pids+=($other_pid)
-other=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
-[ -n "$other" ] && wait_until 5 yes framed "$other" || { echo "FAIL: the other program's window did not appear"; exit 1; }
-xdotool windowactivate "$other" 2>/dev/null
-wait_until 5 "$other" active_window
-check_until "shown again, its lines stay above the active program" 0,0,255 pixel $((vx + 152)) $((vy + 123))
-kill "$other_pid" 2>/dev/null
-click_at $((mx + 474)) $((my + 109))
-wait_until 5 no has_state "$view" STATE_ABOVE || fail "stay on top did not leave the overlay"
+for sequence in "tick close" "close tick"; do
+  for step in $sequence; do
+    case $step in
+      tick)
+        click_at $((mx + 474)) $((my + 109))
+        wait_until 5 yes has_state "$main" STATE_ABOVE || fail "stay on top did not reach the panel" ;;
+      close)
+        read -r fx fy fw fh < <(window_geometry "$view")
+        click_at $((fx + fw - b - caption / 2 - 1)) $((fy + b + caption / 2))
+        wait_until 5 IsUnMapped mapped "$view" || fail "the close box did not hide the overlay" ;;
+    esac
+  done
+  click_at $((mx + 60)) $((my + 18))
+  check_until "shown again after \"$sequence\", the overlay stays on top" yes has_state "$view" STATE_ABOVE
+  read -r vx vy vw vh < <(view_client)
+  xmessage -title other -buttons '' -bg '#c83232' -geometry "330x420+$((vx + 60))+$((vy + 40))" 'another program' >/dev/null 2>&1 &
+  other_pid=$!
+  pids+=($other_pid)
+  other=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
+  [ -n "$other" ] && wait_until 5 yes framed "$other" || { echo "FAIL: the other program's window did not appear"; exit 1; }
+  xdotool windowactivate "$other" 2>/dev/null
+  wait_until 5 "$other" active_window
+  check_until "shown again after \"$sequence\", its lines stay above the active program" 0,0,255 \
+    pixel $((vx + 152)) $((vy + 123))
+  kill "$other_pid" 2>/dev/null
+  wait_until 5 no holds xdotool search --onlyvisible --name '^other$'
+  click_at $((mx + 474)) $((my + 109))
+  wait_until 5 no has_state "$view" STATE_ABOVE || fail "stay on top did not leave the overlay"
+done
 
 # Minimising the panel hides the overlay; restoring brings both back.
 xdotool windowminimize "$main"
