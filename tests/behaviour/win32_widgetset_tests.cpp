@@ -277,10 +277,13 @@ TEST_F(Win32Forms, RegionalSettingsAreReadAgainWhenTheSystemAnnouncesAChange)
     // Changing the separator changes it for every program of the user: only in the tests' own
     // prefix (cmake/wine/env.sh).
     if (!std::getenv("TREVASC_TEST_WINEPREFIX")) GTEST_SKIP() << "not in the tests' own Wine prefix";
-    wchar_t saved[16] = {};
-    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, 16), 0);
+    struct Saved {
+        wchar_t separator[16] = {};
+        ~Saved() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator); }  // also after a failure
+    } saved;
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved.separator, 16), 0);
     // Wine keeps a process's locale values, but a change made by the process itself is seen.
-    for (const wchar_t* separator : std::initializer_list<const wchar_t*>{L";", L"\u00b7", saved}) {
+    for (const wchar_t* separator : std::initializer_list<const wchar_t*>{L";", L"\u00b7", saved.separator}) {
         ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator));
         const unsigned before = win32::intlChangeCount();
         // As the system's broadcast reaches each top-level window of the program.
