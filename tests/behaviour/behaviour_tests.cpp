@@ -204,6 +204,34 @@ TEST_F(Forms, ColourDialogsStartAtTheirOwnLastAcceptedColour)
     EXPECT_EQ(driver->lastColorDialogStart(), kGreen);
 }
 
+// Cancel keeps the panel's colour, at the first opening (the dialog then holds black) and at a
+// later one (it then holds the last accepted colour).
+TEST_F(Forms, CancelKeepsEachPanelsColour)
+{
+    showMask();
+    struct Case {
+        const char* name;
+        TPanel* panel;
+        TColor initial;
+        TPoint pixel;  // a pixel drawn in the panel's colour
+    };
+    for (const Case& c : {Case{"line colour", Frmmain->PanelColorLine1, clRed, {300, 123}},
+                          Case{"middle line colour", Frmmain->PanelMiddleLine, clBlue, {152, 123}}}) {
+        driver->answerNextColorDialog(false, kYellow);
+        driver->click(*c.panel);
+        EXPECT_EQ(c.panel->Color(), c.initial) << c.name << ", first opening";
+        EXPECT_EQ(at(c.pixel.X, c.pixel.Y), c.initial) << c.name << ", first opening";
+
+        driver->answerNextColorDialog(true, kGreen);
+        driver->click(*c.panel);
+        ASSERT_EQ(c.panel->Color(), kGreen) << c.name;
+        driver->answerNextColorDialog(false, kYellow);
+        driver->click(*c.panel);
+        EXPECT_EQ(c.panel->Color(), kGreen) << c.name << ", later opening";
+        EXPECT_EQ(at(c.pixel.X, c.pixel.Y), kGreen) << c.name << ", later opening";
+    }
+}
+
 TEST_F(Forms, LinesInTheKeyColourVanish)
 {
     showMask();
@@ -380,6 +408,47 @@ TEST_F(Forms, DisabledControlsIgnoreInputUntilShowMaskWindow)
     EXPECT_EQ(driver->formCursor(*Frmmain), TCursor::crHandPoint);
     driver->unhover(*Frmmain->PanelColorLine1);
     EXPECT_EQ(driver->formCursor(*Frmmain), TCursor::crDefault);
+}
+
+// Each drawing control, and what a person does to it: before the first "Show mask window" it is
+// disabled and the action changes nothing.
+TEST_F(Forms, EveryDrawingControlIsDisabledBeforeTheFirstShowing)
+{
+    struct Case {
+        TControl* control;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {Frmmain->ScrollBar1, [&] { driver->scroll(*Frmmain->ScrollBar1, ScrollAction::ArrowHigh); }},
+        {Frmmain->ScrollBar2, [&] { driver->scroll(*Frmmain->ScrollBar2, ScrollAction::ArrowHigh); }},
+        {Frmmain->ComboBoxRadius, [&] { driver->pick(*Frmmain->ComboBoxRadius, 7); }},
+        {Frmmain->ComboBoxTickness, [&] { driver->pick(*Frmmain->ComboBoxTickness, 4); }},
+        {Frmmain->PanelColorLine1, [&] { driver->click(*Frmmain->PanelColorLine1); }},
+        {Frmmain->PanelMiddleLine, [&] { driver->click(*Frmmain->PanelMiddleLine); }},
+        {Frmmain->ButtonUp, [&] { driver->click(*Frmmain->ButtonUp); }},
+        {Frmmain->ButtonDown, [&] { driver->click(*Frmmain->ButtonDown); }},
+        {Frmmain->ButtonLeft, [&] { driver->click(*Frmmain->ButtonLeft); }},
+        {Frmmain->ButtonRight, [&] { driver->click(*Frmmain->ButtonRight); }},
+    };
+    const int left = FrmView->Left(), top = FrmView->Top();
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.control->Enabled()) << c.control->Name;
+        // Were a colour dialog to open, it would be answered with a colour of its own.
+        driver->answerNextColorDialog(true, kGreen);
+        c.act();
+        EXPECT_FALSE(FrmView->Image1->HasPicture()) << c.control->Name << ": nothing is drawn";
+        EXPECT_EQ(Frmmain->LabelLine1->Caption(), "Line 1 :") << c.control->Name;
+        EXPECT_EQ(Frmmain->LabelLine2->Caption(), "Line 2 :") << c.control->Name;
+        EXPECT_EQ(Frmmain->ScrollBar1->Position(), 0) << c.control->Name;
+        EXPECT_EQ(Frmmain->ScrollBar2->Position(), 0) << c.control->Name;
+        EXPECT_EQ(Frmmain->ComboBoxRadius->ItemIndex(), -1) << c.control->Name;
+        EXPECT_EQ(Frmmain->ComboBoxTickness->ItemIndex(), -1) << c.control->Name;
+        EXPECT_EQ(Frmmain->PanelColorLine1->Color(), clRed) << c.control->Name;
+        EXPECT_EQ(Frmmain->PanelMiddleLine->Color(), clBlue) << c.control->Name;
+        EXPECT_EQ((TPoint{FrmView->Left(), FrmView->Top()}), (TPoint{left, top})) << c.control->Name;
+    }
+    showMask();
+    for (const Case& c : cases) EXPECT_TRUE(c.control->Enabled()) << c.control->Name;
 }
 
 TEST_F(Forms, OnlyTheLeftButtonOnALineActs)

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -280,15 +281,40 @@ TEST_F(Win32Forms, OpenListsShowEveryItemWithoutScrolling)
 
 TEST_F(Win32Forms, RegionalSettingsAreReadAgainWhenTheSystemAnnouncesAChange)
 {
-    const unsigned before = win32::intlChangeCount();
-    // As the system's broadcast reaches each top-level window of the program.
-    for (HWND h : {hwndOf(*Frmmain), hwndOf(*FrmView)}) {
-        SendMessageW(h, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-        SendMessageW(h, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+    // Changing the separator changes it for every program of the user: only in the tests' own
+    // prefix (cmake/wine/env.sh).
+    if (!std::getenv("TREVASC_TEST_WINEPREFIX")) GTEST_SKIP() << "not in the tests' own Wine prefix";
+    struct Saved {
+        wchar_t separator[16] = {};
+        ~Saved() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator); }  // also after a failure
+    } saved;
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved.separator, 16), 0);
+    // Wine keeps a process's locale values, but a change made by the process itself is seen.
+    for (const wchar_t* separator : std::initializer_list<const wchar_t*>{L";", L"\u00b7", saved.separator}) {
+        ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator));
+        const unsigned before = win32::intlChangeCount();
+        // As the system's broadcast reaches each top-level window of the program.
+        for (HWND h : {hwndOf(*Frmmain), hwndOf(*FrmView)}) {
+            SendMessageW(h, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+            SendMessageW(h, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+        }
+        EXPECT_EQ(win32::intlChangeCount(), before + 1);
+        EXPECT_EQ(static_cast<unsigned>(widgetset().decimalSeparator()), static_cast<unsigned>(separator[0]));
     }
-    EXPECT_EQ(win32::intlChangeCount(), before + 1);
-    const char32_t sep = widgetset().decimalSeparator();
-    EXPECT_TRUE(sep == U'.' || sep == U',' || sep > 127) << static_cast<unsigned>(sep);
+}
+
+// "Show mask window" makes the overlay the active window with the keyboard, as Windows does for a
+// window that is shown and activated: Alt+F4 then hides it instead of ending the program. (Wine 8
+// with openbox keeps the X focus on the panel: docs/testing.md.)
+TEST_F(Win32Forms, ShowMaskWindowActivatesTheOverlayWithTheKeyboard)
+{
+    SetFocus(hwndOf(*Frmmain->Button1));
+    showMask();
+    const HWND overlay = hwndOf(*FrmView);
+    EXPECT_EQ(GetActiveWindow(), overlay);
+    EXPECT_EQ(GetForegroundWindow(), overlay);
+    const HWND focus = GetFocus();
+    EXPECT_TRUE(focus == overlay || IsChild(overlay, focus)) << focus;
 }
 
 TEST_F(Win32Forms, LogOffIsAgreedTo)

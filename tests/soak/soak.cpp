@@ -1,7 +1,7 @@
 // Random use of both windows, reproducible from a seed. Every action goes through the native
 // path (behaviour::Driver), as in the behaviour tests, and after each one the soak checks what
-// must always hold. A failure names the seed and the action number, so that `run ACTIONS SEED`
-// replays it exactly.
+// must always hold. Each run takes a seed of its own unless one is given, and prints it first; a
+// failure names the seed and the action number, so that `run ACTIONS SEED` replays it exactly.
 //
 // Usage: soak [ACTIONS] [SEED]
 #include "driver.h"
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -126,6 +127,7 @@ double segmentDistance(double px, double py, TPoint a, TPoint b)
 
 constexpr int kLargest = 4096;  // the largest client size tried, in each direction
 constexpr int kLargeFirst = 3;  // resizes to the largest sizes right after the first showing
+constexpr int kMostBeforeShowing = 20;  // random actions before the first "Show mask window", at most
 const int kRadii[] = {50, 100, 200, 300, 400, 500, 600, 700};
 
 // Values worked out by hand, checked whenever the soak's state meets one, beside the shared
@@ -213,7 +215,10 @@ const Weighted kActs[] = {
 
 class Soak {
 public:
-    Soak(behaviour::Driver& driver, std::uint64_t seed) : d_(driver), rnd_(seed) {}
+    Soak(behaviour::Driver& driver, std::uint64_t seed)
+        : d_(driver), rnd_(seed), waiting_(rnd_.below(kMostBeforeShowing + 1))
+    {
+    }
 
     void start()
     {
@@ -230,10 +235,13 @@ public:
     // One random action and the checks after it.
     void step()
     {
-        // The largest sizes come first, one after another (two huge bitmaps alive at once), so
-        // that peak memory after action 1,000 shows growth rather than a first visit of the
-        // worst case.
-        const Weighted& w = steps_ == 0 ? kActs[11] : steps_ <= kLargeFirst ? kActs[5] : choose();
+        // A few actions on the waiting controls, then "Show mask window" unless one of them was.
+        // The largest sizes come right after the first showing, one after another (two huge
+        // bitmaps alive at once), so that peak memory after action 1,000 shows growth rather than
+        // a first visit of the worst case.
+        const Weighted& w = !m_.ready ? (waiting_-- > 0 ? choose() : kActs[11])
+                            : largeLeft_ > 0 ? kActs[5]
+                                             : choose();
         ++steps_;
         lastAction_ = w.name;
         detail_.clear();
@@ -378,7 +386,7 @@ private:
     {
         if (!m_.shown) return;  // the user sizes only a window that is shown
         int w = 0, h = 0;
-        const int kind = steps_ <= kLargeFirst + 1 ? 100 : rnd_.below(100);
+        const int kind = largeLeft_-- > 0 ? 100 : rnd_.below(100);
         if (kind == 100) {
             w = h = kLargest - steps_ % 2;
         } else if (kind < 8) {
@@ -495,6 +503,7 @@ private:
         m_.position[0] = 450;
         // Only the first showing places the window (centred); later it keeps its place.
         if (first) {
+            largeLeft_ = kLargeFirst;
             m_.left = FrmView->Left();
             m_.top = FrmView->Top();
         } else if (mapped) {
@@ -604,7 +613,11 @@ private:
             SOAK_CHECK(Frmmain->LabelLine2->Caption() == "Line 2 :", "label " << Frmmain->LabelLine2->Caption());
             SOAK_CHECK(Frmmain->Rayon() == 0, "rayon " << Frmmain->Rayon());
             SOAK_CHECK(!FrmView->Image1->HasPicture(), "something was drawn before the first showing");
-            SOAK_CHECK(!Frmmain->ScrollBar1->Enabled() && !Frmmain->ButtonUp->Enabled(), "controls enabled");
+            for (const TControl* c : std::initializer_list<const TControl*>{
+                     Frmmain->ScrollBar1, Frmmain->ScrollBar2, Frmmain->ComboBoxRadius, Frmmain->ComboBoxTickness,
+                     Frmmain->PanelColorLine1, Frmmain->PanelMiddleLine, Frmmain->ButtonUp, Frmmain->ButtonDown,
+                     Frmmain->ButtonLeft, Frmmain->ButtonRight})
+                SOAK_CHECK(!c->Enabled(), c->Name << " enabled before the first showing");
             return;
         }
         checkScene();
@@ -715,6 +728,8 @@ private:
 
     behaviour::Driver& d_;
     Random rnd_;
+    int waiting_;        // actions left before the first showing
+    int largeLeft_ = 0;  // resizes to the largest sizes still to come
     Model m_;
     long steps_ = 0;
     double spent_[std::size(kActs)] = {};
@@ -800,11 +815,18 @@ private:
 int main(int argc, char** argv)
 {
     const long actions = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
-    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    // A seed of this run's own, unless one is given to replay a run.
+    const std::uint64_t seed =
+        argc > 2 ? std::strtoull(argv[2], nullptr, 10)
+                 : (std::uint64_t(std::random_device{}()) ^
+                    std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count())) % 1000000000u;
     if (actions <= 0) {
         std::fprintf(stderr, "usage: soak [ACTIONS] [SEED]\n");
         return 2;
     }
+    std::printf("soak: seed %llu (replay: tests/soak/run %ld %llu)\n", static_cast<unsigned long long>(seed), actions,
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
     vcl::InitializeWidgetset(argc, argv);
     auto driver = behaviour::makeDriver();
     driver->switchRegionalSettings("C");
@@ -816,7 +838,7 @@ int main(int argc, char** argv)
     auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
-    std::printf("soak: %ld actions, seed %llu\n", actions, static_cast<unsigned long long>(seed));
+    std::printf("soak: %ld actions\n", actions);
     std::fflush(stdout);
 
     int status = 0;

@@ -405,6 +405,13 @@ void FormWidget::setStayOnTop(bool on)
     if (x11::available()) {
         // On X11 the window manager's state alone: Qt's flag would replace the X window at the
         // next showing (and with it the pointer shapes and the shape).
+        // WMQUIRK(xfwm4): an owned window that it mapped while its owner was above the others,
+        // and that leaves the above state after its owner, stays on the screen from then on when
+        // the owner is minimised (no property of either window differs from when it is hidden).
+        // Leaving first, it is hidden with its owner.
+        if (!on && isVisible())
+            for (FormWidget* owned : findChildren<FormWidget*>(Qt::FindDirectChildrenOnly))
+                if (owned->stayOnTop_ && owned->isVisible()) x11::requestState(owned, true, false);
         if (isVisible())
             x11::requestState(this, owner_ != nullptr, on);
         else

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Linux program on a real X server under a real window manager (Xvfb + openbox, xfwm4, KWin
-# with and without compositing, mutter or marco), driven with xdotool and checked with
+# The Linux program on a real X server under a real window manager (Xvfb + openbox, xfwm4 and
+# KWin each with and without compositing, mutter or marco), driven with xdotool and checked with
 # screenshots, xprop and the pointer's shape.
 # Usage: overlay.sh PATH/TO/Trevasc [WINDOW-MANAGER] [PATH/TO/pointer_shape]
 set -u
@@ -29,15 +29,26 @@ nudge() {
   local x y
   read -r x y < <(client_pos "$view")
   case $1 in
+    Left) click_client "$main" 127 109 ;;
     Right) click_client "$main" 216 109 ;;
+    Up) click_client "$main" 171 97 ;;
     Down) click_client "$main" 171 123 ;;
   esac
   check_until "$1 moves the overlay one pixel" "$((x + $2)) $((y + $3))" client_pos "$view"
 }
-# tick_stay_on_top YES|NO: a click on the control panel's check box, which the panel's state shows.
+# tick_stay_on_top YES|NO: a click on the control panel's check box, which the panel's state shows
+# (and the overlay's, while it is shown).
 tick_stay_on_top() {
   click_client "$main" 473 109
   wait_until 5 "$1" has_state "$main" _NET_WM_STATE_ABOVE
+  [ "$(mapped "$view")" != IsViewable ] || wait_until 5 "$1" has_state "$view" _NET_WM_STATE_ABOVE
+}
+# close_overlay: a click on the overlay's close box; waits until it is hidden.
+close_overlay() {
+  local x y w h
+  read -r x y w h < <(window_geometry "$view")
+  xdotool mousemove $((x + w - 6 - side + side / 2)) $((y + 6 + side / 2)) click 1
+  wait_until 5 IsUnMapped mapped "$view"
 }
 
 # The control panel is centred by its outer size, frame included; the overlay exists from the
@@ -168,6 +179,8 @@ check_moving() {
   local at size
   nudge Right 1 0
   nudge Down 0 1
+  nudge Left -1 0
+  nudge Up 0 -1
   size=$(client_size "$view")
   check_drags "$view" "$caption"
   # A short click on a line or the caption leaves no move behind: the pointer then moves alone.
@@ -239,6 +252,53 @@ check_minimise() {
   check "the overlay is back at its place" "$(client_pos "$view")" "600 200"
 }
 
+# Hidden by its close box and shown again, the overlay ticked to stay on top is still on top: above
+# another program that is active over it.
+check_shown_again_on_top() {
+  local other other_pid
+  tick_stay_on_top yes
+  close_overlay
+  show_mask
+  check_until "shown again, the overlay stays on top" yes has_state "$view" _NET_WM_STATE_ABOVE
+  read -r vx vy vw vh < <(window_geometry "$view")
+  xmessage -title other -buttons '' -bg '#c83232' -geometry "330x420+$((vx + 60))+$((vy + 40))" 'another program' >/dev/null 2>&1 &
+  other_pid=$!
+  x_pids+=($other_pid)
+  other=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
+  [ -n "$other" ] && wait_until 5 yes framed "$other" || { echo "FAIL: the other program's window did not appear"; exit 1; }
+  xdotool windowactivate "$other" 2>/dev/null
+  wait_until 5 "$other" active_window
+  # The centre of the image, as sized before.
+  check_until "shown again, its lines stay above the active program" 0,0,255 \
+    pixel $((vx + 4 + $(half_even $((vw - 8))))) $((vy + 4 + caption + $(half_even $((vh - 8 - caption)))))
+  check "shown again, the overlay lies above the active program" "$(above "$view" "$other")" yes
+  kill "$other_pid" 2>/dev/null
+  wait "$other_pid" 2>/dev/null
+  forget_pid "$other_pid"
+  tick_stay_on_top no
+}
+
+# Minimising the panel hides the overlay whatever closing, showing and "Stay on top" came before;
+# restoring brings it back.
+check_minimise_after_sequences() {
+  local sequence step
+  for sequence in "close show tick untick tick close show untick" "tick close show untick" "tick close show" "close show"; do
+    for step in $sequence; do
+      case $step in
+        close) close_overlay ;;
+        show) show_mask ;;
+        tick) tick_stay_on_top yes ;;
+        untick) tick_stay_on_top no ;;
+      esac
+    done
+    xdotool windowminimize "$main"
+    check_until "after \"$sequence\", a minimised panel hides the overlay" hidden shown "$view"
+    xdotool windowactivate "$main" 2>/dev/null
+    check_until "after \"$sequence\", restoring the panel brings the overlay back" shown shown "$view"
+    [ "$(has_state "$main" _NET_WM_STATE_ABOVE)" = no ] || tick_stay_on_top no
+  done
+}
+
 # The close box only hides the overlay; "Show mask window" brings it back at the same place, also
 # after a nudge while hidden; Alt+F4 hides it too; the overlay minimised alone comes back.
 check_hiding() {
@@ -254,16 +314,21 @@ check_hiding() {
   show_mask
   check_until "shown again at its last place, nudged while hidden" "$((vx + 1)) $vy" client_pos "$view"
 
-  # Where the window manager lets the overlay alone be minimised, "Show mask window" brings it back.
-  xdotool windowminimize "$view"
-  if wait_until 2 hidden shown "$view" >/dev/null && [ "$(shown "$main")" = shown ]; then
-    click_client "$main" 60 18
-    check_until "Show mask window brings back the overlay minimised alone" shown shown "$view"
-  else
-    echo "#    $wm does not minimise the overlay alone"
-    xdotool windowactivate "$main" 2>/dev/null
-    wait_until 5 shown shown "$view"
-  fi
+  # The overlay minimised alone: "Show mask window" brings it back.
+  case "$wm" in
+    # WMQUIRK(openbox): asked to minimise the overlay, it minimises the control panel with it
+    # (both iconic), as it does with every owned window.
+    # WMQUIRK(mutter): it offers no minimise for an owned window (_NET_WM_ALLOWED_ACTIONS has no
+    # _NET_WM_ACTION_MINIMIZE) and leaves it shown when asked.
+    openbox | mutter)
+      echo "#    $wm does not minimise the overlay alone: not checked here" ;;
+    *)
+      xdotool windowminimize "$view"
+      check_until "the overlay is minimised alone" hidden shown "$view"
+      check "the control panel stays shown while the overlay is minimised" "$(shown "$main")" shown
+      click_client "$main" 60 18
+      check_until "Show mask window brings back the overlay minimised alone" shown shown "$view" ;;
+  esac
 
   # Alt+F4 on the overlay only hides it too (a click on its caption gives it the focus first).
   read -r vx vy vw vh < <(window_geometry "$view")
@@ -297,7 +362,7 @@ check_panel_frame() {
     check_until "restoring gives the control panel its size back" "668 144" client_size "$main"
   fi
   # WMQUIRK(kwin_x11, mutter, marco): they let the border size any window that can be maximised.
-  if [ "$wm" = openbox ] || [ "$wm" = xfwm4 ]; then
+  if [ "$wm" = openbox ] || [ "${wm%-nocomp}" = xfwm4 ]; then
     read -r mx my mw mh < <(window_geometry "$main")
     xdotool mousemove $((mx + mw + fr / 2)) $((my + mh / 2)) mousedown 1 mousemove $((mx + mw + 40)) $((my + mh / 2))
     sleep 0.2   # the pointer's pace, as in drag
@@ -323,6 +388,8 @@ check_moving
 check_sizing
 check_click_through
 check_minimise
+check_shown_again_on_top
+check_minimise_after_sequences
 check_hiding
 check_panel_frame
 press_alt_e "$main" $pid

@@ -22,7 +22,7 @@ stop_x() {
 }
 
 # The window managers of the big desktops that the real-window tests run under.
-window_managers=(openbox xfwm4 kwin kwin-nocomp mutter marco)
+window_managers=(openbox xfwm4 xfwm4-nocomp kwin kwin-nocomp mutter marco)
 
 # start_wm NAME: starts a window manager on $DISPLAY (a private session bus for those that want
 # one) and waits until it has taken the screen.
@@ -34,6 +34,7 @@ start_wm() {
       echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$x_tmp/rc.xml"
       cmd=(openbox --sm-disable --config-file "$x_tmp/rc.xml") ;;
     xfwm4) cmd=(xfwm4 --compositor=on) ;;
+    xfwm4-nocomp) cmd=(xfwm4 --compositor=off) ;;
     kwin) cmd=(env KWIN_COMPOSE=Q kwin_x11) ;;
     kwin-nocomp) cmd=(env KWIN_COMPOSE=N kwin_x11) ;;
     mutter) cmd=(mutter --x11 --replace) ;;

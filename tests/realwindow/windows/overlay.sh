@@ -88,12 +88,14 @@ click_at $((vx + 20)) $((vy + 200))
 check_until "stay on top off: panel" no has_state "$main" STATE_ABOVE
 check_until "stay on top off: overlay" no has_state "$view" STATE_ABOVE
 
-# Nudges: "Right" then "Down" move the overlay by one pixel each.
+# Nudges: each button moves the overlay by exactly one pixel.
 read -r mx my mw mh < <(window_geometry "$main")
-click_at $((mx + 215)) $((my + 109))
-wait_until 5 "$((vx + 1)) $vy" view_pos
-click_at $((mx + 171)) $((my + 123))
-check_until "nudges move the overlay by one pixel" "$((vx + 1)) $((vy + 1))" view_pos
+for nudge in "Right 215 109 1 0" "Down 171 123 0 1" "Left 127 109 -1 0" "Up 171 97 0 -1"; do
+  read -r name bx by dx dy <<<"$nudge"
+  read -r px py < <(view_pos)
+  click_at $((mx + bx)) $((my + by))
+  check_until "$name moves the overlay by one pixel" "$((px + dx)) $((py + dy))" view_pos
+done
 
 # Drag by a drawn pixel (line 2, red): the overlay follows the pointer.
 place "$main" 0 700
@@ -143,6 +145,40 @@ wait_until 5 "$dialog" xdotool getactivewindow
 xdotool key Escape
 dialog_shown() { holds xdotool search --onlyvisible --name '^Color$'; }
 check_until "Escape closes the colour dialog" no dialog_shown
+
+# Hidden by its close box and shown again, the overlay ticked to stay on top (before it was
+# closed, or while it was hidden) is still on top: above another program that is active over it.
+place "$main" 0 700
+read -r mx my mw mh < <(window_geometry "$main")
+for sequence in "tick close" "close tick"; do
+  for step in $sequence; do
+    case $step in
+      tick)
+        click_at $((mx + 474)) $((my + 109))
+        wait_until 5 yes has_state "$main" STATE_ABOVE || fail "stay on top did not reach the panel" ;;
+      close)
+        read -r fx fy fw fh < <(window_geometry "$view")
+        click_at $((fx + fw - b - caption / 2 - 1)) $((fy + b + caption / 2))
+        wait_until 5 IsUnMapped mapped "$view" || fail "the close box did not hide the overlay" ;;
+    esac
+  done
+  click_at $((mx + 60)) $((my + 18))
+  check_until "shown again after \"$sequence\", the overlay stays on top" yes has_state "$view" STATE_ABOVE
+  read -r vx vy vw vh < <(view_client)
+  xmessage -title other -buttons '' -bg '#c83232' -geometry "330x420+$((vx + 60))+$((vy + 40))" 'another program' >/dev/null 2>&1 &
+  other_pid=$!
+  pids+=($other_pid)
+  other=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
+  [ -n "$other" ] && wait_until 5 yes framed "$other" || { echo "FAIL: the other program's window did not appear"; exit 1; }
+  xdotool windowactivate "$other" 2>/dev/null
+  wait_until 5 "$other" active_window
+  check_until "shown again after \"$sequence\", its lines stay above the active program" 0,0,255 \
+    pixel $((vx + 152)) $((vy + 123))
+  kill "$other_pid" 2>/dev/null
+  wait_until 5 no holds xdotool search --onlyvisible --name '^other$'
+  click_at $((mx + 474)) $((my + 109))
+  wait_until 5 no has_state "$view" STATE_ABOVE || fail "stay on top did not leave the overlay"
+done
 
 # Minimising the panel hides the overlay; restoring brings both back.
 xdotool windowminimize "$main"
