@@ -14,7 +14,7 @@ face=240,240,240          # the overlay's border
 other_colour=200,50,50    # the other program's window
 
 geometry_is_not() { [ "$(window_geometry "$1")" != "$2" ] && echo yes || echo no; }
-views() { xdotool search --name '^View$' | sort | tr '\n' ' '; }
+views() { xdotool search --all --pid "$pid" --name '^View$' | sort | tr '\n' ' '; }
 shape_now() { "$pointer_shape"; }
 shape_is_not() { [ "$(shape_now)" != "$1" ] && echo yes || echo no; }
 above_panel() { above "$view" "$main"; }
@@ -45,7 +45,7 @@ tick_stay_on_top() {
 check_start() {
   read -r wax way waw wah < <(work_area)
   check_panel_centred
-  view=$(xdotool search --name '^View$' | head -n1)
+  view=$(program_window '^View$')
   [ -n "$view" ] || { echo "FAIL: the overlay window does not exist at start"; exit 1; }
   check "the overlay is hidden at start" "$(mapped "$view")" IsUnMapped
   first_views=$(views)
@@ -116,7 +116,8 @@ check_beside_other_program() {
   xmessage -title other -buttons '' -bg '#c83232' -geometry 330x420+850+150 'another program' >/dev/null 2>&1 &
   other_pid=$!
   x_pids+=($other_pid)
-  other=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
+  wait_until 10 yes client_shown xmessage '^other$' >/dev/null
+  other=$(client_window xmessage '^other$')
   [ -n "$other" ] && wait_until 5 yes framed "$other" || { echo "FAIL: the other program's window did not appear"; exit 1; }
   # click_other: a click into the other program, which the window manager makes active.
   click_other() {

@@ -54,7 +54,7 @@ move_window "$main" 0 0
 click_client "$main" 473 109   # "Stay on top"
 wait_until 5 yes has_state "$main" _NET_WM_STATE_ABOVE
 click_client "$main" 60 18     # "Show mask window"
-view=$(xdotool search --name '^View$' | head -n1)
+view=$(program_window '^View$')
 wait_until 5 shown shown "$view" || { echo "FAIL: the overlay did not show"; exit 1; }
 read -r vx vy vw vh < <(window_geometry "$view")
 caption=$((vh - 8 - 246))
@@ -106,8 +106,8 @@ cx=$((vx + 4)) cy=$((vy + 4 + caption))
 # Another X11 program, clear of the overlay, to be the active window in one case below.
 xmessage -title other -geometry 200x150 -buttons '' ' ' >/dev/null 2>&1 &
 x_pids+=($!)
-wait_until 5 yes holds xdotool search --onlyvisible --name '^other$'
-other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
+wait_until 5 yes client_shown xmessage '^other$'
+other=$(client_window xmessage '^other$')
 move_window "$other" $((width - 400)) 100
 
 # Click-through onto the native window: one case per row, each from a fresh start with the native
@@ -116,9 +116,15 @@ move_window "$other" $((width - 400)) 100
 # printed as a measured fact.
 grey_x=$((cx + 24)) grey_y=$((cy + 24))
 # active_name: the X11 window that is active, by the names used here ("none": a native one).
+# WMQUIRK(mutter 48): while a Wayland window is active it names a 1 x 1 window of its own, which
+# no client has: "none" is any window outside the client list.
 active_name() {
-  case $(($(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*'))) in
-    "$main") echo panel ;; "$view") echo overlay ;; "$other") echo other ;; 0) echo none ;; *) echo unknown ;;
+  local id
+  id=$(($(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')))
+  case $id in
+    "$main") echo panel ;; "$view") echo overlay ;; "$other") echo other ;; 0) echo none ;;
+    *) xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' | grep -qx "$id" &&
+         echo unknown || echo none ;;
   esac
 }
 is_active() { [ "$(active_name)" = "$1" ]; }
