@@ -18,6 +18,13 @@ views() { xdotool search --all --pid "$pid" --name '^View$' | sort | tr '\n' ' '
 shape_now() { "$pointer_shape"; }
 shape_is_not() { [ "$(shape_now)" != "$1" ] && echo yes || echo no; }
 above_panel() { above "$view" "$main"; }
+# input_shape_is_bounding: "yes" when the overlay's X input shape is its bounding shape, which
+# holds more than the window's one rectangle (its frame and lines).
+input_shape_is_bounding() {
+  local tool=${TREVASC_WINDOW_SHAPE:?the program that prints the shapes of a window} bounding input
+  bounding=$("$tool" "$view" bounding) && input=$("$tool" "$view" input) || { echo "no shape read"; return; }
+  [ "$(wc -l <<<"$bounding")" -gt 1 ] && [ "$input" = "$bounding" ] && echo yes || echo no
+}
 line_shown() { [ "$(pixel $((cx + 152)) $((cy + 123)))" = 0,0,255 ] && echo yes || echo no; }
 # show_mask: a click on "Show mask window"; waits until the overlay is on the screen.
 show_mask() {
@@ -81,6 +88,8 @@ check_first_showing() {
   local box_x=$((vx + vw - 6 - side + side / 2)) box_y=$((vy + 6 + side / 2))   # the close box's middle
   check_differs "the caption bar has a close box" "$(pixel $box_x $box_y)" "$title"
   check "the caption bar has no other button" "$(pixel $((box_x - side - 2)) $box_y)" "$title"
+  # Xwayland gives a Wayland compositor the input region from the input shape alone.
+  check_until "the overlay takes input where its shape shows it" yes input_shape_is_bounding
 }
 
 # Owned tool window: transient for the panel, no taskbar entry, above the panel, no maximise.
@@ -196,6 +205,7 @@ check_sizing() {
   check_until "the corner sizes the overlay both ways" "373 $((caption + 284))" client_size "$view"
   read -r vx vy vw vh < <(window_geometry "$view")
   check_until "the scene is re-centred after sizing by a corner" 0,0,255 pixel $((vx + 4 + 182)) $((vy + 4 + caption + 138))
+  check_until "the input shape follows the shape of the re-centred scene" yes input_shape_is_bounding
   check_smallest_size "$view" "$main" "$caption"
   # The image is now 365 x 276 with its centre at (182, 138); its pixel (20, 20) is grey.
 }
