@@ -6,9 +6,9 @@
 # are seen above the active native window and the grey shows its moving picture (GNOME: KWin
 # gives no composed picture here); a drag by a line moves the overlay while the native window is
 # active, and the native window gets no press from it.
-# Click-through onto the native window, with each window active in turn: checked under GNOME;
-# under KWin, which gives the pointer an Xwayland window's whole rectangle, printed as measured
-# facts. A click through the hole of a minimal X11 window (holed_window) above the native window
+# Click-through onto the native window, with each window active in turn: checked under GNOME and
+# under KWin 6, whose Xwayland makes the pointer's region from the overlay's input shape; under
+# KWin 5, which gives the pointer an Xwayland window's whole rectangle, printed as measured facts. A click through the hole of a minimal X11 window (holed_window) above the native window
 # is printed as a measured fact under both: it shows what the compositor does to a window that
 # does nothing about it (docs/wayland.md).
 # Usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window PATH/TO/holed_window
@@ -146,16 +146,23 @@ one_click() {
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
 }
-# measure checked|measured NAME ACTIVE PREPARE: one click (one_click), checked where the compositor
-# honours the grey (GNOME), else printed as a measured fact. Under GNOME the overlay's shape reaches
+# Which cases are checked: those marked "checked" under GNOME, every one marked "checked" or
+# "timed" under KWin 6 (it takes the shape with the window, not after its picture), none under KWin 5.
+case $session in
+  gnome) checked_cases=checked ;;
+  kwin) [ "$(kwin_wayland --version 2>/dev/null | awk '{print int($2)}')" -ge 6 ] &&
+          checked_cases="checked timed" || checked_cases="" ;;
+esac
+# measure checked|timed|measured NAME ACTIVE PREPARE: one click (one_click), checked where the
+# compositor honours the grey (above), else printed as a measured fact. Under GNOME the overlay's shape reaches
 # mutter ahead of its picture only by a margin of time (docs/wayland.md): on a loaded machine about
 # one click in fifty is lost, so a case whose click is lost is tried once more from a fresh start,
 # and says so. With the workaround switched off four of the six checked cases still fail (seen).
 measure() {
   local how=$1 name=$2 active=$3 prepare=$4 got
   one_click "$name" "$active" "$prepare"
-  if [ "$how" = checked ] && [ "$session" = gnome ]; then
-    if [ "$got" = lost ]; then
+  if [[ " $checked_cases " == *" $how "* ]]; then
+    if [ "$got" = lost ] && [ "$session" = gnome ]; then
       echo "# $name: the click was lost once; tried again"
       one_click "$name" "$active" "$prepare"
     fi
@@ -179,9 +186,10 @@ steps() {
   done
 }
 measure checked "native window active, straight" none true
-# Measured only: a click that comes at once after a line is turned can land before mutter has the
-# new picture's shape; under the sanitizer build in CI it was lost twice in a row (docs/wayland.md).
-measure measured "panel active (a line turned), straight" panel turn_line
+# Measured only under GNOME: a click that comes at once after a line is turned can land before
+# mutter has the new picture's shape; under the sanitizer build in CI it was lost twice in a row
+# (docs/wayland.md).
+measure timed "panel active (a line turned), straight" panel turn_line
 measure checked "panel active, the second of two clicks" any panel_twice
 measure checked "overlay active (its caption clicked), straight" overlay caption_click
 measure checked "another X11 program active, straight" other other_up
