@@ -132,7 +132,11 @@ check_beside_other_program() {
   click_other() {
     local ox oy ow oh
     read -r ox oy ow oh < <(window_geometry "$other")
-    xdotool mousemove $((ox + ow - 30)) $((oy + oh - 30)) click 1
+    # WMQUIRK(mutter 48): a press that comes with the pointer's arrival activates the window the
+    # pointer came from (the ground); a hand's pace, the pointer there a moment before the press.
+    xdotool mousemove $((ox + ow - 30)) $((oy + oh - 30))
+    sleep 0.2
+    xdotool click 1
     wait_until 5 "$other" active_window
     # The checks after it are of what must not change: nothing marks the moment a wrong reaction
     # to the switch would come, so the program gets a moment for it.
