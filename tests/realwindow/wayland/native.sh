@@ -137,7 +137,16 @@ one_click() {
   wait_until 5 yes holds native_active
   $prepare
   if [ "$active" != any ]; then
-    wait_until 5 yes holds is_active "$active"
+    # WMQUIRK(mutter 48): after the session's first click through the grey, the next click on the
+    # panel was lost (3 runs of 3; Xwayland did not learn that the pointer had come onto it):
+    # such a case starts once more from the native window, and says so.
+    if ! wait_until 5 yes holds is_active "$active" >/dev/null && [ "$session" = gnome ]; then
+      echo "# $name: the click that makes $active active was lost; tried again"
+      click_at $free_x $free_y
+      wait_until 5 yes holds native_active
+      $prepare
+      wait_until 5 yes holds is_active "$active"
+    fi
     [ "$active" = none ] && wait_until 5 yes holds native_active
     check "$name: $active is active before the click" "$(active_name)" "$active"
   fi
