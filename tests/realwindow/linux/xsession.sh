@@ -21,6 +21,14 @@ stop_x() {
   [ -n "${x_tmp:-}" ] && rm -rf "$x_tmp"
 }
 
+# major_version PROGRAM: the major version of the Debian package that installed the program (the
+# programs themselves may not run just to say it: Debian's kwin_wayland carries a file capability).
+major_version() {
+  local pkg
+  pkg=$(dpkg-query -S "$(command -v "$1")" 2>/dev/null | head -n1 | cut -d: -f1)
+  [ -n "$pkg" ] && dpkg-query -W -f='${Version}' "$pkg" 2>/dev/null | sed 's/^[0-9]*://; s/[^0-9].*//'
+}
+
 # The window managers of the big desktops that the real-window tests run under.
 window_managers=(openbox xfwm4 kwin kwin-nocomp mutter marco)
 
@@ -37,7 +45,7 @@ start_wm() {
     kwin)
       # WMQUIRK(kwin_x11 6): its compositing is OpenGL alone, which it does not get on Xvfb, and
       # it exits when it cannot compose as told: there it runs as the window manager alone.
-      if [ "$(kwin_x11 --version 2>/dev/null | awk '{print int($2)}')" -ge 6 ]; then
+      if [ "$(major_version kwin_x11)" -ge 6 ] 2>/dev/null; then
         cmd=(env KWIN_COMPOSE=N kwin_x11)
       else
         cmd=(env KWIN_COMPOSE=Q kwin_x11)

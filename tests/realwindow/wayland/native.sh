@@ -159,7 +159,7 @@ one_click() {
 # "timed" under KWin 6 (it takes the shape with the window, not after its picture), none under KWin 5.
 case $session in
   gnome) checked_cases=checked ;;
-  kwin) [ "$(kwin_wayland --version 2>/dev/null | awk '{print int($2)}')" -ge 6 ] &&
+  kwin) [ "$(major_version kwin_wayland)" -ge 6 ] 2>/dev/null &&
           checked_cases="checked timed" || checked_cases="" ;;
 esac
 # measure checked|timed|measured NAME ACTIVE PREPARE: one click (one_click), checked where the
