@@ -4,8 +4,9 @@
 # when it ends (also when it is killed), and its network namespace keeps its X and Wayland
 # sockets apart from the host's, whose abstract X sockets it would otherwise share.
 # Usage: enter.sh ROOT_DIR [--bind DIR]... [--env NAME=VALUE]... COMMAND [ARG]...
-# A bound DIR appears read-only at the same path inside; OUT, when set, is the host folder that
-# the command's TMPDIR (/var/tmp/trevasc) is, so that a failure's screenshot outlives it.
+# A bound DIR appears read-only at the same path inside; OUT, when set, is the host folder in
+# which a folder of this run's own is the command's TMPDIR (/var/tmp/trevasc), so that a
+# failure's screenshot outlives it; an empty one is removed at the end.
 set -u
 root=${1:?usage: enter.sh ROOT_DIR [--bind DIR]... [--env NAME=VALUE]... COMMAND...}
 shift
@@ -20,7 +21,11 @@ done
 [ $# -gt 0 ] || { echo "usage: enter.sh ROOT_DIR [--bind DIR]... COMMAND..."; exit 2; }
 [ -f "$root/.trevasc-root" ] || { echo "FAIL: no Debian 13 root in $root (the test debian13.root makes it)"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "FAIL: entering the Debian 13 root needs root"; exit 1; }
-out=${OUT:-}
+out=""
+if [ -n "${OUT:-}" ]; then
+  mkdir -p "$OUT" && out=$(mktemp -d "$OUT/run.XXXXXX") || { echo "FAIL: no folder in $OUT"; exit 1; }
+  echo "# the root's /var/tmp/trevasc is $out"
+fi
 
 # Inside the new namespaces: the mounts, then the command as the only child of this shell, which
 # is the namespace's first process: when it goes, every process left in the namespace goes.
@@ -49,5 +54,8 @@ export -f inside
 export root out
 binds_text=$(declare -p binds) envs_text=$(declare -p envs)
 export binds_text envs_text
-exec unshare --mount --net --pid --fork --kill-child -- \
+unshare --mount --net --pid --fork --kill-child -- \
   bash -c 'eval "$binds_text"; eval "$envs_text"; inside "$@"' inside "$@"
+code=$?
+[ -z "$out" ] || rmdir "$out" 2>/dev/null
+exit $code
