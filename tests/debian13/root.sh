@@ -24,42 +24,47 @@ deb=${debs[0]}
 [ -f "$deb" ] || die "cpack made no amd64 package in $folder/deb"
 command -v mmdebstrap >/dev/null || die "mmdebstrap is not installed (scripts/install-deps)"
 
-# The first Debian archive in the machine's sources (deb822 files first, then the one-line form),
-# without its security archive.
+# The archive of this machine's own release in its sources (deb822 files first, then the one-line
+# form): the first that names the release itself, not its security or updates suite.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[ -n "$codename" ] || die "this machine's release has no code name (/etc/os-release)"
 mirror() {
   local f
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    awk 'BEGIN{RS=""; FS="\n"} {
+    awk -v release="$codename" 'BEGIN{RS=""; FS="\n"} {
       uri=""; suites=""; types=""
       for (i = 1; i <= NF; i++) {
         if ($i ~ /^URIs:/) { uri = $i; sub(/^URIs:[ \t]*/, "", uri); sub(/[ \t].*/, "", uri) }
         if ($i ~ /^Suites:/) suites = $i
         if ($i ~ /^Types:/) types = $i
       }
-      if (types ~ /(^|[ \t])deb([ \t]|$)/ && suites !~ /-security/ && uri != "") { print uri; exit }
+      if (types ~ /(^|[ \t])deb([ \t]|$)/ && suites ~ ("[ \t]" release "([ \t]|$)") && uri != "") { print uri; exit }
     }' "$f"
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    awk '$1 == "deb" && $0 !~ /-security/ { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; exit } }' "$f"
+    awk -v release="$codename" '$1 == "deb" { n = 0
+      for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/ && $i !~ /=/) w[++n] = $i
+      if (w[2] == release) { print w[1]; exit } }' "$f"
   done
 }
 uri=$(mirror | head -n1)
-[ -n "$uri" ] || die "this machine's apt sources name no Debian archive to take $suite from"
+[ -n "$uri" ] || die "this machine's apt sources name no archive of its release ($codename) to take $suite from"
 
 # What the tests need beside the program: X servers and tools, the window managers, the Wayland
 # compositors with Xwayland, the runtime of the test helpers built on the build machine, and the
 # package checks' tools.
 mapfile -t packages < <(grep -v '^#' "$here/packages.txt" | tr -s ' \t' '\n' | sed '/^$/d')
-stamp="$suite $uri $(printf '%s\n' "${packages[@]}" | sort | tr '\n' ' ')"
+# A change of this script, of the package list or of the mirror makes the root anew.
+stamp="$suite $uri $(printf '%s\n' "${packages[@]}" | sort | tr '\n' ' ') $(sha256sum <"$0")"
 stamp=$(sha256sum <<<"$stamp" | cut -c1-16)
 
 if [ "$(cat "$root/.trevasc-root" 2>/dev/null)" != "$stamp" ]; then
-  parent=$folder
-  # Measured: about 3.5 GB with every desktop; a root that does not fit is a clear failure.
-  free_kb=$(df -Pk "$parent" | awk 'NR == 2 {print $4}')
-  [ "${free_kb:-0}" -ge $((6 * 1024 * 1024)) ] || die "less than 6 GB free in $parent ($((${free_kb:-0} / 1024)) MB)"
+  # Measured: 2.0 GB with every desktop and the compilers; a root that does not fit is a clear
+  # failure before a byte is fetched.
+  free_kb=$(df -Pk "$folder" | awk 'NR == 2 {print $4}')
+  [ "${free_kb:-0}" -ge $((4 * 1024 * 1024)) ] || die "less than 4 GB free in $folder ($((${free_kb:-0} / 1024)) MB)"
   new="$root.new.$$"
   rm -rf "$new"
   trap 'rm -rf "$new"' EXIT
@@ -69,9 +74,9 @@ if [ "$(cat "$root/.trevasc-root" 2>/dev/null)" != "$stamp" ]; then
   if ! mmdebstrap --mode=root --variant=apt --components=main \
       --aptopt='APT::Install-Recommends "false"' --include="$include" \
       --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
-      "$suite" "$new" "deb $uri $suite main" >"$parent/root-make.log" 2>&1; then
-    tail -n 30 "$parent/root-make.log" | sed 's/^/#   /'
-    die "mmdebstrap could not make it (the mirror refused, a package is missing, or no space; log: $parent/root-make.log)"
+      "$suite" "$new" "deb $uri $suite main" >"$folder/root-make.log" 2>&1; then
+    tail -n 30 "$folder/root-make.log" | sed 's/^/#   /'
+    die "mmdebstrap could not make it (the mirror refused, a package is missing, or no space; log: $folder/root-make.log)"
   fi
   echo "# made in $((SECONDS - start)) s"
   rm -rf "$root"
