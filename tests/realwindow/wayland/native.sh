@@ -138,7 +138,7 @@ one_click() {
   $prepare
   if [ "$active" != any ]; then
     # WMQUIRK(mutter 48): after the session's first click through the grey, the next click on the
-    # panel was lost (3 runs of 3; Xwayland did not learn that the pointer had come onto it):
+    # panel was lost (7 runs of 7; Xwayland did not learn that the pointer had come onto it):
     # such a case starts once more from the native window, and says so.
     if ! wait_until 5 yes holds is_active "$active" >/dev/null && [ "$session" = gnome ]; then
       echo "# $name: the click that makes $active active was lost; tried again"
