@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command inside the Debian 13 root, in namespaces of its own: its mounts (/proc, /sys,
-# /dev, a fresh /run and /tmp, the folders the tests read) vanish with it, its processes all end
+# /dev, a fresh /run, /tmp and home, the folders the tests read) vanish with it, its processes all end
 # when it ends (also when it is killed), and its network namespace keeps its X and Wayland
 # sockets apart from the host's, whose abstract X sockets it would otherwise share.
 # Usage: enter.sh ROOT_DIR [--bind DIR]... [--env NAME=VALUE]... COMMAND [ARG]...
@@ -38,6 +38,8 @@ inside() {
   mount --rbind /dev "$root/dev"
   mount -t tmpfs -o mode=755 tmpfs "$root/run"
   mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+  # A home of its own too: what the desktops keep there (caches, settings) never reaches the next run.
+  mount -t tmpfs -o mode=700 tmpfs "$root/root"
   local dir
   for dir in "${binds[@]}"; do
     mkdir -p "$root$dir"

@@ -405,7 +405,9 @@ ground_window() {
   x_pids+=($!)
   # (Not xdotool's --sync: it stops at an X error when a window it found goes, as the image viewer's
   # short-lived ones do.)
-  wait_until 10 yes client_shown display '^ground$' || { echo "FAIL: the ground window did not appear"; exit 1; }
+  # 20 s: in a Debian 13 root made a moment before, beside five other tests starting, it took
+  # longer than 10 s once.
+  wait_until 20 yes client_shown display '^ground$' || { echo "FAIL: the ground window did not appear"; exit 1; }
   ground_id=$(client_window display '^ground$')
   [ "$(wm_running)" = yes ] || return 0
   wmctrl -i -r "$ground_id" -b add,below
