@@ -33,10 +33,12 @@ void whenModalOpens(F answer, int attempts = 200)
     });
 }
 
+// Through the platform, as the window system would: the offscreen platform hands the activation
+// back as an event, which this waits for.
 void activate(QWidget* window)
 {
     window->activateWindow();
-    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window, 1000);
 }
 
 class QtDriver final : public Driver {

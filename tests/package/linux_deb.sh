@@ -8,7 +8,7 @@ build=${1:?usage: linux_deb.sh BUILD_DIR EXPECTED_FILES}
 expected=${2:?usage: linux_deb.sh BUILD_DIR EXPECTED_FILES}
 source "$(dirname "$0")/../realwindow/linux/xsession.sh"
 require_x_tools
-require_tools cpack dpkg-deb dpkg-shlibdeps lintian readelf
+require_tools cpack dpkg-deb dpkg-shlibdeps dpkg-architecture lintian readelf
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,8 +35,15 @@ check "Version: the project's" "$(field Version)" "$version"
 check "Section" "$(field Section)" science
 check "Architecture: the program's" "$(field Architecture)" "$arch"
 depends=$(field Depends)
-for dep in fonts-wine libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libc6 libstdc++6; do
-  check "Depends names $dep" "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -cx "$dep")" 1
+names_once() { [ -n "$1" ] && tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -cx "$1"; }
+check "Depends names fonts-wine" "$(names_once fonts-wine)" 1
+# The libraries by the names of their packages on the machine that built it (libqt6core6 on
+# Debian 12, libqt6core6t64 on 13), for the package's architecture.
+multiarch=$(dpkg-architecture -A "$arch" -q DEB_HOST_MULTIARCH 2>/dev/null)
+lib_package() { dpkg -S "*/$multiarch/$1" 2>/dev/null | head -n1 | sed 's/[:,].*//'; }
+for lib in libQt6Widgets.so.6 libQt6Gui.so.6 libQt6Core.so.6 libxcb.so.1 libxcb-shape.so.0 libc.so.6 libstdc++.so.6; do
+  dep=$(lib_package "$lib")
+  check "Depends names the package of $lib (${dep:-none found})" "$(names_once "$dep")" 1
 done
 
 # Errors and warnings fail; informational tags are printed for the reader.

@@ -187,7 +187,10 @@ void FormWidget::updateShape()
     QWindow* win = windowHandle();
     if (!keyed_ || !win) return;
     if (palette().color(QPalette::Window).rgb() != key_) {
-        if (!win->mask().isEmpty()) win->setMask(QRegion());
+        if (!win->mask().isEmpty()) {
+            win->setMask(QRegion());
+            x11::inputShapeAsBounding(this, false);
+        }
         return;
     }
     // The own caption and border always show; of the client area, what its controls show.
@@ -225,6 +228,7 @@ void FormWidget::updateShape()
     // The shape goes to the screen window only: a widget mask would also clip every later paint
     // of the window to hundreds of one-pixel-high rectangles, which costs more than the redraw.
     win->setMask(regionOf(shape));
+    x11::inputShapeAsBounding(this, true);
 }
 
 QMargins FormWidget::frameMargins() const

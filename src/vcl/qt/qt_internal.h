@@ -115,6 +115,9 @@ void initialize();
 bool available();
 // Whether the program runs in a Wayland session, through Xwayland.
 bool throughXwayland();
+// The window's X input shape made the same as its bounding shape (Qt sets only the bounding
+// one), or with `shaped` false, both back to the whole window. After each change of the shape.
+void inputShapeAsBounding(QWidget* window, bool shaped);
 // The window's state as the window manager keeps it: out of the taskbar and pager (an owned
 // window), and in the topmost band or not. Written into the window before it is mapped, asked
 // for once it is. Qt's own stay-on-top flag is not used: changing it makes Qt replace the X

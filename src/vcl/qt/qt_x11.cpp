@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -43,6 +44,7 @@ struct Server {
     xcb_window_t root = XCB_WINDOW_NONE;
     std::array<xcb_atom_t, AtomCount> atoms{};
     std::uint8_t xinput = 0;  // the input extension's major opcode, 0 when it is missing
+    bool shape = false;       // whether the server has the shape extension
     // A connection of the widgetset's own, made when first needed: the events of Qt's connection
     // go to Qt's reader thread, so the answers waited for come here.
     xcb_connection_t* watcher = nullptr;
@@ -179,6 +181,8 @@ void initialize()
         cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(AtomNames[i])), AtomNames[i]);
     const char xinput[] = "XInputExtension";
     const xcb_query_extension_cookie_t extension = xcb_query_extension(c, sizeof xinput - 1, xinput);
+    const char shape[] = "SHAPE";
+    const xcb_query_extension_cookie_t shapeExtension = xcb_query_extension(c, sizeof shape - 1, shape);
     for (std::size_t i = 0; i < AtomCount; ++i) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
         x.atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -186,6 +190,9 @@ void initialize()
     }
     xcb_query_extension_reply_t* reply = xcb_query_extension_reply(c, extension, nullptr);
     x.xinput = reply && reply->present ? reply->major_opcode : 0;
+    std::free(reply);
+    reply = xcb_query_extension_reply(c, shapeExtension, nullptr);
+    x.shape = reply && reply->present;
     std::free(reply);
 }
 
@@ -196,6 +203,19 @@ bool throughXwayland()
     // Xwayland 22 names itself nowhere that a client can ask; the session's Wayland display,
     // which the desktop gives every program, tells.
     return available() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+void inputShapeAsBounding(QWidget* w, bool shaped)
+{
+    const Target t = target(w);
+    if (!t || !server().shape) return;
+    // Xwayland 24 makes the compositor's input region from the input shape alone: without one the
+    // window takes the pointer on its whole rectangle there, see-through pixels included.
+    if (shaped)
+        xcb_shape_combine(t.c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_SHAPE_SK_BOUNDING, t.id, 0, 0, t.id);
+    else
+        xcb_shape_mask(t.c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, t.id, 0, 0, XCB_NONE);
+    xcb_flush(t.c);
 }
 
 void writeStateBeforeMap(QWidget* w, bool skipTaskbar, bool above)

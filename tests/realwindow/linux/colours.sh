@@ -48,7 +48,7 @@ start_program() {
 }
 show_overlay() {
   click_client "$main" 60 18
-  view=$(timeout 10 xdotool search --sync --onlyvisible --name '^View$' | head -n1)
+  view=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^View$' | head -n1)
   move_window "$view" 300 300
   read -r vx vy vw vh < <(window_geometry "$view")
   wait_until 5 0,0,255 pixel $((vx + 4 + 152)) $((vy + vh - 4 - 123))

@@ -30,7 +30,7 @@ trap 'stop_x; rm -rf "$shots"' EXIT
 show_overlay() {
   start_trevasc "$1" 20
   move_window "$main" 0 0
-  view=$(xdotool search --name '^View$' | head -n1)
+  view=$(program_window '^View$')
   click_client "$main" 60 18
   wait_until 20 shown shown "$view" || fail "the overlay did not show"
   read -r vx vy vw vh < <(window_geometry "$view")

@@ -15,7 +15,7 @@ ground_window 1280x800
 start_trevasc "$program"
 check "no window manager runs" "$(wm_running)" no
 move_window "$main" 0 0
-view=$(xdotool search --name '^View$' | head -n1)
+view=$(program_window '^View$')
 click_client "$main" 60 18   # "Show mask window"
 wait_until 5 IsViewable mapped "$view"
 read -r vx vy vw vh < <(window_geometry "$view")

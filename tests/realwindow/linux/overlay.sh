@@ -14,10 +14,17 @@ face=240,240,240          # the overlay's border
 other_colour=200,50,50    # the other program's window
 
 geometry_is_not() { [ "$(window_geometry "$1")" != "$2" ] && echo yes || echo no; }
-views() { xdotool search --name '^View$' | sort | tr '\n' ' '; }
+views() { xdotool search --all --pid "$pid" --name '^View$' | sort | tr '\n' ' '; }
 shape_now() { "$pointer_shape"; }
 shape_is_not() { [ "$(shape_now)" != "$1" ] && echo yes || echo no; }
 above_panel() { above "$view" "$main"; }
+# input_shape_is_bounding: "yes" when the overlay's X input shape is its bounding shape, which
+# holds more than the window's one rectangle (its frame and lines).
+input_shape_is_bounding() {
+  local tool=${TREVASC_WINDOW_SHAPE:?the program that prints the shapes of a window} bounding input
+  bounding=$("$tool" "$view" bounding) && input=$("$tool" "$view" input) || { echo "no shape read"; return; }
+  [ "$(wc -l <<<"$bounding")" -gt 1 ] && [ "$input" = "$bounding" ] && echo yes || echo no
+}
 line_shown() { [ "$(pixel $((cx + 152)) $((cy + 123)))" = 0,0,255 ] && echo yes || echo no; }
 # show_mask: a click on "Show mask window"; waits until the overlay is on the screen.
 show_mask() {
@@ -56,7 +63,7 @@ close_overlay() {
 check_start() {
   read -r wax way waw wah < <(work_area)
   check_panel_centred
-  view=$(xdotool search --name '^View$' | head -n1)
+  view=$(program_window '^View$')
   [ -n "$view" ] || { echo "FAIL: the overlay window does not exist at start"; exit 1; }
   check "the overlay is hidden at start" "$(mapped "$view")" IsUnMapped
   first_views=$(views)
@@ -92,6 +99,8 @@ check_first_showing() {
   local box_x=$((vx + vw - 6 - side + side / 2)) box_y=$((vy + 6 + side / 2))   # the close box's middle
   check_differs "the caption bar has a close box" "$(pixel $box_x $box_y)" "$title"
   check "the caption bar has no other button" "$(pixel $((box_x - side - 2)) $box_y)" "$title"
+  # Xwayland gives a Wayland compositor the input region from the input shape alone.
+  check_until "the overlay takes input where its shape shows it" yes input_shape_is_bounding
 }
 
 # Owned tool window: transient for the panel, no taskbar entry, above the panel, no maximise.
@@ -127,13 +136,18 @@ check_beside_other_program() {
   xmessage -title other -buttons '' -bg '#c83232' -geometry 330x420+850+150 'another program' >/dev/null 2>&1 &
   other_pid=$!
   x_pids+=($other_pid)
-  other=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
+  wait_until 10 yes client_shown xmessage '^other$' >/dev/null
+  other=$(client_window xmessage '^other$')
   [ -n "$other" ] && wait_until 5 yes framed "$other" || { echo "FAIL: the other program's window did not appear"; exit 1; }
   # click_other: a click into the other program, which the window manager makes active.
   click_other() {
     local ox oy ow oh
     read -r ox oy ow oh < <(window_geometry "$other")
-    xdotool mousemove $((ox + ow - 30)) $((oy + oh - 30)) click 1
+    # WMQUIRK(mutter 48): a press that comes with the pointer's arrival activates the window the
+    # pointer came from (the ground); a hand's pace, the pointer there a moment before the press.
+    xdotool mousemove $((ox + ow - 30)) $((oy + oh - 30))
+    sleep 0.2
+    xdotool click 1
     wait_until 5 "$other" active_window
     # The checks after it are of what must not change: nothing marks the moment a wrong reaction
     # to the switch would come, so the program gets a moment for it.
@@ -208,6 +222,7 @@ check_sizing() {
   check_until "the corner sizes the overlay both ways" "373 $((caption + 284))" client_size "$view"
   read -r vx vy vw vh < <(window_geometry "$view")
   check_until "the scene is re-centred after sizing by a corner" 0,0,255 pixel $((vx + 4 + 182)) $((vy + 4 + caption + 138))
+  check_until "the input shape follows the shape of the re-centred scene" yes input_shape_is_bounding
   check_smallest_size "$view" "$main" "$caption"
   # The image is now 365 x 276 with its centre at (182, 138); its pixel (20, 20) is grey.
 }

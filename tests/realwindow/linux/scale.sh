@@ -28,7 +28,7 @@ run_case() {
     xdotool mousemove "$(awk -v a="$mx" -v b="$1" -v s="$scale" 'BEGIN{printf "%d", a + b * s}')" \
       "$(awk -v a="$my" -v b="$2" -v s="$scale" 'BEGIN{printf "%d", a + b * s}')" click 1
   }
-  view=$(xdotool search --name '^View$' | head -n1)
+  view=$(program_window '^View$')
   press_panel 60 18   # "Show mask window"
   wait_until 5 IsViewable mapped "$view"
   move_window "$view" 700 300

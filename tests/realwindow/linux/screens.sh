@@ -17,7 +17,7 @@ x_server=xvnc start_x 1600x1000 "$wm"
 echo "# window manager: $wm"
 
 start_trevasc "$program"
-view=$(xdotool search --name '^View$' | head -n1)
+view=$(program_window '^View$')
 
 # show_mask: a click on "Show mask window"; waits until the overlay is mapped.
 show_mask() {

@@ -28,7 +28,7 @@ html() { xdotool key alt+h ctrl+a; xdotool type --delay 20 "$1"; }
 offers() { [ "$(import -window "$2" -depth 8 txt:- 2>/dev/null | grep -ci " $1 ")" -gt 0 ] && echo yes || echo no; }
 
 click_panel 60 18   # Show mask window
-view=$(timeout 10 xdotool search --sync --onlyvisible --name '^View$' | head -n1)
+view=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^View$' | head -n1)
 [ -n "$view" ] || { echo "FAIL: the overlay did not show"; exit 1; }
 
 # The line colour's dialog: a custom colour added, another colour accepted.

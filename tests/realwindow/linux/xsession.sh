@@ -21,6 +21,14 @@ stop_x() {
   [ -n "${x_tmp:-}" ] && rm -rf "$x_tmp"
 }
 
+# major_version PROGRAM: the major version of the Debian package that installed the program (the
+# programs themselves may not run just to say it: Debian's kwin_wayland carries a file capability).
+major_version() {
+  local pkg
+  pkg=$(dpkg-query -S "$(command -v "$1")" 2>/dev/null | head -n1 | cut -d: -f1)
+  [ -n "$pkg" ] && dpkg-query -W -f='${Version}' "$pkg" 2>/dev/null | sed 's/^[0-9]*://; s/[^0-9].*//'
+}
+
 # The window managers of the big desktops that the real-window tests run under.
 window_managers=(openbox xfwm4 xfwm4-nocomp kwin kwin-nocomp mutter marco)
 
@@ -35,7 +43,14 @@ start_wm() {
       cmd=(openbox --sm-disable --config-file "$x_tmp/rc.xml") ;;
     xfwm4) cmd=(xfwm4 --compositor=on) ;;
     xfwm4-nocomp) cmd=(xfwm4 --compositor=off) ;;
-    kwin) cmd=(env KWIN_COMPOSE=Q kwin_x11) ;;
+    kwin)
+      # WMQUIRK(kwin_x11 6): its compositing is OpenGL alone, which it does not get on Xvfb, and
+      # it exits when it cannot compose as told: there it runs as the window manager alone.
+      if [ "$(major_version kwin_x11)" -ge 6 ] 2>/dev/null; then
+        cmd=(env KWIN_COMPOSE=N kwin_x11)
+      else
+        cmd=(env KWIN_COMPOSE=Q kwin_x11)
+      fi ;;
     kwin-nocomp) cmd=(env KWIN_COMPOSE=N kwin_x11) ;;
     mutter) cmd=(mutter --x11 --replace) ;;
     marco) cmd=(marco --composite) ;;
@@ -86,7 +101,9 @@ start_x() {
     first=${#x_pids[@]}
     : >"$x_tmp/display"
     if [ "$server" = xvnc ]; then
-      Xvnc -displayfd 3 -geometry "$size" -depth 24 -SecurityTypes None -rfbport -1 -nolisten tcp \
+      # No VNC port: newer Xvnc wants a place for its viewers all the same, a socket of its own.
+      Xvnc -displayfd 3 -geometry "$size" -depth 24 -SecurityTypes None -rfbport -1 \
+        -rfbunixpath "$x_tmp/vnc.socket" -nolisten tcp \
         3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
     else
       Xvfb -displayfd 3 -screen 0 "${size}x24" -wr -nolisten tcp 3>"$x_tmp/display" 2>"$x_tmp/xvfb.log" &
@@ -352,10 +369,24 @@ start_trevasc() {
   ${TREVASC_EMULATOR:+"$TREVASC_EMULATOR"} "$1" &
   pid=$!
   x_pids+=($pid)
-  main=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name '^Trevasc \(v1\.0\)$' | head -n1)
+  main=$(timeout "${2:-10}" xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Trevasc \(v1\.0\)$' | head -n1)
   [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
   [ "$(wm_running)" = no ] || wait_until 5 yes framed "$main" || { echo "FAIL: the window manager did not frame the control panel"; exit 1; }
 }
+# program_window TITLE: the window of the program started last ($pid) with that title. By the
+# program's own process, not by the title alone: mutter draws frames in a client of its own whose
+# frame windows carry their client's title.
+program_window() { xdotool search --all --pid "$pid" --name "$1" 2>/dev/null | head -n1; }
+# client_window CLIENT TITLE: the first visible window with that title whose WM_CLASS instance
+# begins with CLIENT (display, xmessage): the other programs, which name no process.
+client_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q "= \"$1" && { echo "$w"; return 0; }
+  done
+}
+# client_shown CLASS TITLE: "yes" once there is such a window (a condition for wait_until).
+client_shown() { [ -n "$(client_window "$1" "$2")" ] && echo yes || echo no; }
 # framed ID: "yes" once the window manager has put its frame round the window.
 framed() { [ -n "$(frame_extents "$1")" ] && echo yes || echo no; }
 
@@ -375,8 +406,10 @@ ground_window() {
   x_pids+=($!)
   # (Not xdotool's --sync: it stops at an X error when a window it found goes, as the image viewer's
   # short-lived ones do.)
-  wait_until 10 yes holds xdotool search --onlyvisible --name '^ground$' || { echo "FAIL: the ground window did not appear"; exit 1; }
-  ground_id=$(xdotool search --onlyvisible --name '^ground$' | head -n1)
+  # 20 s: in a Debian 13 root made a moment before, beside five other tests starting, it took
+  # longer than 10 s once.
+  wait_until 20 yes client_shown display '^ground$' || { echo "FAIL: the ground window did not appear"; exit 1; }
+  ground_id=$(client_window display '^ground$')
   [ "$(wm_running)" = yes ] || return 0
   wmctrl -i -r "$ground_id" -b add,below
   wait_until 5 yes has_state "$ground_id" _NET_WM_STATE_BELOW || { echo "FAIL: the ground window is not kept below"; exit 1; }

@@ -6,9 +6,9 @@
 # are seen above the active native window and the grey shows its moving picture (GNOME: KWin
 # gives no composed picture here); a drag by a line moves the overlay while the native window is
 # active, and the native window gets no press from it.
-# Click-through onto the native window, with each window active in turn: checked under GNOME;
-# under KWin, which gives the pointer an Xwayland window's whole rectangle, printed as measured
-# facts. A click through the hole of a minimal X11 window (holed_window) above the native window
+# Click-through onto the native window, with each window active in turn: checked under GNOME and
+# under KWin 6, whose Xwayland makes the pointer's region from the overlay's input shape; under
+# KWin 5, which gives the pointer an Xwayland window's whole rectangle, printed as measured facts. A click through the hole of a minimal X11 window (holed_window) above the native window
 # is printed as a measured fact under both: it shows what the compositor does to a window that
 # does nothing about it (docs/wayland.md).
 # Usage: native.sh PATH/TO/Trevasc gnome|kwin PATH/TO/INPUT-TOOL PATH/TO/native_window PATH/TO/holed_window
@@ -54,7 +54,7 @@ move_window "$main" 0 0
 click_client "$main" 473 109   # "Stay on top"
 wait_until 5 yes has_state "$main" _NET_WM_STATE_ABOVE
 click_client "$main" 60 18     # "Show mask window"
-view=$(xdotool search --name '^View$' | head -n1)
+view=$(program_window '^View$')
 wait_until 5 shown shown "$view" || { echo "FAIL: the overlay did not show"; exit 1; }
 read -r vx vy vw vh < <(window_geometry "$view")
 caption=$((vh - 8 - 246))
@@ -106,8 +106,8 @@ cx=$((vx + 4)) cy=$((vy + 4 + caption))
 # Another X11 program, clear of the overlay, to be the active window in one case below.
 xmessage -title other -geometry 200x150 -buttons '' ' ' >/dev/null 2>&1 &
 x_pids+=($!)
-wait_until 5 yes holds xdotool search --onlyvisible --name '^other$'
-other=$(xdotool search --onlyvisible --name '^other$' | head -n1)
+wait_until 5 yes client_shown xmessage '^other$'
+other=$(client_window xmessage '^other$')
 move_window "$other" $((width - 400)) 100
 
 # Click-through onto the native window: one case per row, each from a fresh start with the native
@@ -116,9 +116,15 @@ move_window "$other" $((width - 400)) 100
 # printed as a measured fact.
 grey_x=$((cx + 24)) grey_y=$((cy + 24))
 # active_name: the X11 window that is active, by the names used here ("none": a native one).
+# WMQUIRK(mutter 48): while a Wayland window is active it names a 1 x 1 window of its own, which
+# no client has: "none" is any window outside the client list.
 active_name() {
-  case $(($(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*'))) in
-    "$main") echo panel ;; "$view") echo overlay ;; "$other") echo other ;; 0) echo none ;; *) echo unknown ;;
+  local id
+  id=$(($(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')))
+  case $id in
+    "$main") echo panel ;; "$view") echo overlay ;; "$other") echo other ;; 0) echo none ;;
+    *) xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' | grep -qx "$id" &&
+         echo unknown || echo none ;;
   esac
 }
 is_active() { [ "$(active_name)" = "$1" ]; }
@@ -131,7 +137,16 @@ one_click() {
   wait_until 5 yes holds native_active
   $prepare
   if [ "$active" != any ]; then
-    wait_until 5 yes holds is_active "$active"
+    # WMQUIRK(mutter 48): after the session's first click through the grey, the next click on the
+    # panel was lost (7 runs of 7; Xwayland did not learn that the pointer had come onto it):
+    # such a case starts once more from the native window, and says so.
+    if ! wait_until 5 yes holds is_active "$active" >/dev/null && [ "$session" = gnome ]; then
+      echo "# $name: the click that makes $active active was lost; tried again"
+      click_at $free_x $free_y
+      wait_until 5 yes holds native_active
+      $prepare
+      wait_until 5 yes holds is_active "$active"
+    fi
     [ "$active" = none ] && wait_until 5 yes holds native_active
     check "$name: $active is active before the click" "$(active_name)" "$active"
   fi
@@ -140,16 +155,23 @@ one_click() {
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
 }
-# measure checked|measured NAME ACTIVE PREPARE: one click (one_click), checked where the compositor
-# honours the grey (GNOME), else printed as a measured fact. Under GNOME the overlay's shape reaches
+# Which cases are checked: those marked "checked" under GNOME, every one marked "checked" or
+# "timed" under KWin 6 (it takes the shape with the window, not after its picture), none under KWin 5.
+case $session in
+  gnome) checked_cases=checked ;;
+  kwin) [ "$(major_version kwin_wayland)" -ge 6 ] 2>/dev/null &&
+          checked_cases="checked timed" || checked_cases="" ;;
+esac
+# measure checked|timed|measured NAME ACTIVE PREPARE: one click (one_click), checked where the
+# compositor honours the grey (above), else printed as a measured fact. Under GNOME the overlay's shape reaches
 # mutter ahead of its picture only by a margin of time (docs/wayland.md): on a loaded machine about
 # one click in fifty is lost, so a case whose click is lost is tried once more from a fresh start,
 # and says so. With the workaround switched off four of the six checked cases still fail (seen).
 measure() {
   local how=$1 name=$2 active=$3 prepare=$4 got
   one_click "$name" "$active" "$prepare"
-  if [ "$how" = checked ] && [ "$session" = gnome ]; then
-    if [ "$got" = lost ]; then
+  if [[ " $checked_cases " == *" $how "* ]]; then
+    if [ "$got" = lost ] && [ "$session" = gnome ]; then
       echo "# $name: the click was lost once; tried again"
       one_click "$name" "$active" "$prepare"
     fi
@@ -173,9 +195,10 @@ steps() {
   done
 }
 measure checked "native window active, straight" none true
-# Measured only: a click that comes at once after a line is turned can land before mutter has the
-# new picture's shape; under the sanitizer build in CI it was lost twice in a row (docs/wayland.md).
-measure measured "panel active (a line turned), straight" panel turn_line
+# Measured only under GNOME: a click that comes at once after a line is turned can land before
+# mutter has the new picture's shape; under the sanitizer build in CI it was lost twice in a row
+# (docs/wayland.md).
+measure timed "panel active (a line turned), straight" panel turn_line
 measure checked "panel active, the second of two clicks" any panel_twice
 measure checked "overlay active (its caption clicked), straight" overlay caption_click
 measure checked "another X11 program active, straight" other other_up

@@ -25,7 +25,7 @@ read -r wax way waw wah < <(work_area)
 
 # Both windows are centred in the work area (below GNOME's top bar), by their outer size.
 check_panel_centred
-view=$(xdotool search --name '^View$' | head -n1)
+view=$(program_window '^View$')
 check "the overlay is hidden at start" "$(mapped "$view")" IsUnMapped
 
 # The panel to the top left, so that only the ground lies beneath the overlay's place.
@@ -82,7 +82,8 @@ other=200,60,160
 xmessage -title other -geometry 500x400 -buttons '' -xrm '*background: #c83ca0' -xrm '*foreground: #c83ca0' \
   -xrm '*borderWidth: 0' ' ' >/dev/null 2>&1 &
 x_pids+=($!)
-other_id=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
+wait_until 10 yes client_shown xmessage '^other$' >/dev/null
+other_id=$(client_window xmessage '^other$')
 [ -n "$other_id" ] && wait_until 5 yes framed "$other_id" || { echo "FAIL: the other program's window did not appear"; exit 1; }
 move_window "$other_id" $((vx + 200)) $((vy + 100))
 drawn_at $((vx + 200 + 300)) $((vy + 100 + 300)) 200,60,160

@@ -72,8 +72,13 @@ start_wayland() {
       # Debian's kwin_wayland carries a file capability that a container may refuse to run; a
       # plain copy runs.
       cp "$(command -v kwin_wayland)" "$x_tmp/kwin_wayland"
+      # WMQUIRK(KWin 6): it starts Xwayland only when the first X client connects; one that it
+      # starts itself (with the session's DISPLAY) makes it start at once, as it always did on 5.
+      printf '#!/bin/sh\nexec xprop -root >/dev/null\n' >"$x_tmp/first_x_client"
+      chmod +x "$x_tmp/first_x_client"
       cmd=(env KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$x_tmp/kwin_wayland" --virtual --xwayland
-           --no-lockscreen --width "$width" --height "$height" --socket "$WAYLAND_DISPLAY") ;;
+           --no-lockscreen --width "$width" --height "$height" --socket "$WAYLAND_DISPLAY"
+           "$x_tmp/first_x_client") ;;
   esac
   "${cmd[@]}" >"$x_tmp/compositor.log" 2>&1 &
   wayland_pid=$!
@@ -98,6 +103,9 @@ start_session() {
   if [ "$1" = gnome ]; then
     start_input "$4" "$2" "$3"
     send key 0xff1b   # Escape: out of the Overview that a new session starts in
+    # WMQUIRK(GNOME Shell 48): the first click of a session is lost unless the pointer has moved
+    # before it.
+    move_to $(($2 / 2)) $(($3 / 2))
     composed=yes
   else
     start_input "$4"
@@ -147,12 +155,18 @@ send() {
 # effect.
 move_to() { send move "$1" "$2"; sleep 0.05; }
 click_at() { move_to "$1" "$2"; send down; sleep 0.05; send up; }
-# click_client WINDOW X Y: a left click at a point of the window's client area.
+# click_client WINDOW X Y: a left click at a point of the window's client area, once Xwayland has
+# the pointer there: coming from a native window, mutter 48 let a click that came sooner go to
+# none of them.
 click_client() {
   local x y w h
   read -r x y w h < <(window_geometry "$1")
-  click_at $((x + $2)) $((y + $3))
+  move_to $((x + $2)) $((y + $3))
+  wait_until 2 "$((x + $2)) $((y + $3))" x_pointer >/dev/null
+  send down; sleep 0.05; send up
 }
+# x_pointer: "X Y" of the pointer as Xwayland has it (it learns it when the pointer is over one of its windows).
+x_pointer() { xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([-0-9]*\) y:\([-0-9]*\) .*/\1 \2/p'; }
 # drag FROM_X FROM_Y DX DY: presses the left button, moves in ten steps and releases.
 drag() {
   local step
