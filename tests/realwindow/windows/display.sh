@@ -4,21 +4,41 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../linux/xsession.sh"
 
 # start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox, their ids added to $pids;
-# sets DISPLAY. The script fails when either does not start. Both run in sessions of their own,
-# so that the Wine tests' fixture can keep its display after its script has ended.
+# sets DISPLAY. Both run in sessions of their own, so that the Wine tests' fixture can keep its
+# display after its script has ended. Servers started side by side may race for a display (seen:
+# openbox could not open the display that Xvfb had announced): it starts again when either
+# fails, and the script fails after the third time.
 start_display() {
-  local fifo display
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 </dev/null &
-  pids+=($!)
-  read -r display <"$fifo"
-  rm -f "$fifo"
-  [ -n "$display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-  export DISPLAY=":$display"
-  setsid openbox >/dev/null 2>&1 </dev/null &
-  pids+=($!)
-  wait_until 10 yes wm_running || { echo "FAIL: openbox did not start on $DISPLAY"; exit 1; }
+  local attempt fifo display log xvfb wm
+  log=$(mktemp)
+  for attempt in 1 2 3; do
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 </dev/null &
+    xvfb=$!
+    read -r display <"$fifo"
+    rm -f "$fifo"
+    if [ -n "$display" ]; then
+      export DISPLAY=":$display"
+      setsid openbox >>"$log" 2>&1 </dev/null &
+      wm=$!
+      if wait_until 10 yes wm_running; then
+        pids+=("$xvfb" "$wm")
+        rm -f "$log"
+        return 0
+      fi
+      kill "$wm" 2>/dev/null
+      wait "$wm" 2>/dev/null
+    fi
+    echo "# attempt $attempt: no X server with openbox${display:+ on :$display}:"
+    sed 's/^/#   /' "$log"
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    sleep 0.5   # a pause before the next attempt, so that the racing server takes its display
+  done
+  rm -f "$log"
+  echo "FAIL: no X server with openbox could be started"
+  exit 1
 }
 
 # start_program [SECONDS]: starts the program under Wine and waits until its control panel shows
