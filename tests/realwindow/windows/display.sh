@@ -5,11 +5,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../linux/xsession.sh"
 
 # start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox, their ids added to $pids;
 # sets DISPLAY. Both run in sessions of their own, so that the Wine tests' fixture can keep its
-# display after its script has ended. Servers started side by side may race for a display (seen:
-# openbox could not open the display that Xvfb had announced): it starts again when either
-# fails, and the script fails after the third time.
+# display after its script has ended. Seen under load: openbox could not open the display that
+# Xvfb had announced, three times on the same number (measured: X servers whose files are not in
+# this /tmp, another mount namespace's, answer on abstract sockets, which clients try first).
+# Each attempt's server is kept until the end, so that the next one takes another number; the
+# script fails after the third.
 start_display() {
-  local attempt fifo display log xvfb wm
+  local attempt fifo display log xvfb wm tried=()
   log=$(mktemp)
   for attempt in 1 2 3; do
     fifo=$(mktemp -u)
@@ -25,6 +27,7 @@ start_display() {
       if wait_until 10 yes wm_running; then
         pids+=("$xvfb" "$wm")
         rm -f "$log"
+        end_tried_servers
         return 0
       fi
       kill "$wm" 2>/dev/null
@@ -32,13 +35,17 @@ start_display() {
     fi
     echo "# attempt $attempt: no X server with openbox${display:+ on :$display}:"
     sed 's/^/#   /' "$log"
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    sleep 0.5   # a pause before the next attempt, so that the racing server takes its display
+    tried+=("$xvfb")
   done
   rm -f "$log"
+  end_tried_servers
   echo "FAIL: no X server with openbox could be started"
   exit 1
+}
+# end_tried_servers: ends the servers of start_display's failed attempts ($tried).
+end_tried_servers() {
+  local pid
+  for pid in "${tried[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
 }
 
 # start_program [SECONDS]: starts the program under Wine and waits until its control panel shows
