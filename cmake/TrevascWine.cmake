@@ -25,7 +25,7 @@ set(TREVASC_WINE_STATE ${CMAKE_BINARY_DIR}/wine-tests)
 set(TREVASC_WINE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wine)
 
 add_test(NAME wine.setup COMMAND bash ${TREVASC_WINE_SCRIPTS}/setup.sh ${TREVASC_WINE_STATE})
-add_test(NAME wine.cleanup COMMAND sh ${TREVASC_WINE_SCRIPTS}/cleanup.sh ${TREVASC_WINE_STATE})
+add_test(NAME wine.cleanup COMMAND bash ${TREVASC_WINE_SCRIPTS}/cleanup.sh ${TREVASC_WINE_STATE})
 set_tests_properties(wine.setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 180)
 set_tests_properties(wine.cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 

@@ -43,6 +43,11 @@ start_display
 echo "${pids[0]}" >"$state/xvfb.pid"
 echo "${pids[1]}" >"$state/openbox.pid"
 echo "$DISPLAY" >"$state/display"
-# A running wineserver makes every later start quick.
-setsid wineserver -p >/dev/null 2>&1 </dev/null &
+# The tests' wineserver, persistent: every later start is quick, and Wine's own processes (the
+# desktop, the services) live for the whole run. In the foreground it returns once it serves the
+# prefix (and fails when another server has it), so the first test cannot start a server of its
+# own beside it, one that would end a few seconds after that test with the desktop on it.
+wineserver -k 2>/dev/null
+# Its output goes nowhere: the server would keep ctest's pipes open.
+wineserver -p >/dev/null 2>&1 </dev/null || { echo "setup.sh: no wineserver for $WINEPREFIX" >&2; exit 1; }
 echo "wine test prefix $WINEPREFIX, display $DISPLAY"

@@ -4,21 +4,48 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../linux/xsession.sh"
 
 # start_display [XVFB-OPTION...]: Xvfb at 1280 x 1024 with openbox, their ids added to $pids;
-# sets DISPLAY. The script fails when either does not start. Both run in sessions of their own,
-# so that the Wine tests' fixture can keep its display after its script has ended.
+# sets DISPLAY. Both run in sessions of their own, so that the Wine tests' fixture can keep its
+# display after its script has ended. Seen under load: openbox could not open the display that
+# Xvfb had announced, three times on the same number (measured: X servers whose files are not in
+# this /tmp, another mount namespace's, answer on abstract sockets, which clients try first).
+# Each attempt's server is kept until the end, so that the next one takes another number; the
+# script fails after the third.
 start_display() {
-  local fifo display
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 </dev/null &
-  pids+=($!)
-  read -r display <"$fifo"
-  rm -f "$fifo"
-  [ -n "$display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-  export DISPLAY=":$display"
-  setsid openbox >/dev/null 2>&1 </dev/null &
-  pids+=($!)
-  wait_until 10 yes wm_running || { echo "FAIL: openbox did not start on $DISPLAY"; exit 1; }
+  local attempt fifo display log xvfb wm tried=()
+  log=$(mktemp)
+  for attempt in 1 2 3; do
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 </dev/null &
+    xvfb=$!
+    read -r display <"$fifo"
+    rm -f "$fifo"
+    if [ -n "$display" ]; then
+      export DISPLAY=":$display"
+      setsid openbox >>"$log" 2>&1 </dev/null &
+      wm=$!
+      if wait_until 10 yes wm_running; then
+        pids+=("$xvfb" "$wm")
+        rm -f "$log"
+        end_tried_servers
+        return 0
+      fi
+      kill "$wm" 2>/dev/null
+      wait "$wm" 2>/dev/null
+    fi
+    echo "# attempt $attempt: no X server with openbox${display:+ on :$display}:"
+    sed 's/^/#   /' "$log"
+    tried+=("$xvfb")
+  done
+  rm -f "$log"
+  end_tried_servers
+  echo "FAIL: no X server with openbox could be started"
+  exit 1
+}
+# end_tried_servers: ends the servers of start_display's failed attempts ($tried).
+end_tried_servers() {
+  local pid
+  for pid in "${tried[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
 }
 
 # start_program [SECONDS]: starts the program under Wine and waits until its control panel shows
