@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace vcl::qt {
@@ -95,7 +96,19 @@ void flushPendingShapes()
         if (form) form->updateShape();
 }
 
-bool ShapeBeforePicture::needed() { return x11::throughXwayland(); }
+bool ShapeBeforePicture::needed() { return neededUnder(x11::throughXwayland(), x11::mutterVersion()); }
+
+bool ShapeBeforePicture::neededUnder(bool throughXwayland, const std::optional<std::string>& mutterVersion)
+{
+    if (!throughXwayland) return false;
+    // Not known yet: as under the mutter that needs it.
+    if (!mutterVersion) return true;
+    // Only mutter takes the pointer region from the picture: under KWin a click through the grey
+    // goes by the rectangle (5.27) or the input shape (6), whatever the pictures do.
+    if (mutterVersion->empty()) return false;
+    // mutter 48 takes the pointer region from the X shape alone (every click reached without).
+    return std::atoi(mutterVersion->c_str()) < 48;
+}
 
 ShapeBeforePicture::ShapeBeforePicture(QWidget& window, std::function<void()> reshape)
     : window_(window), reshape_(std::move(reshape))
@@ -168,8 +181,6 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
         x11::ownFrameHints(this);
     else
         x11::frameFunctions(this);
-    if (keyed_ && frame_ && ShapeBeforePicture::needed())
-        shapeFirst_ = std::make_unique<ShapeBeforePicture>(*this, [this] { updateShape(); });
     if (keyed_) updateShape();
 }
 
@@ -390,6 +401,10 @@ void FormWidget::showForm()
         activateWindow();
         return;
     }
+    // Decided at the first showing: by then the window manager that says whether it is needed
+    // runs (under Xwayland started on demand it may not, as the program starts).
+    if (!everShown_ && keyed_ && frame_ && ShapeBeforePicture::needed())
+        shapeFirst_ = std::make_unique<ShapeBeforePicture>(*this, [this] { updateShape(); });
     placeForShowing();
     show();
     raise();

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,9 @@ void initialize();
 bool available();
 // Whether the program runs in a Wayland session, through Xwayland.
 bool throughXwayland();
+// The version that mutter (GNOME Shell's window manager) announces, "43.8" say; empty under
+// another window manager, none while no window manager runs.
+std::optional<std::string> mutterVersion();
 // The window's X input shape made the same as its bounding shape (Qt sets only the bounding
 // one), or with `shaped` false, both back to the whole window. After each change of the shape.
 void inputShapeAsBounding(QWidget* window, bool shaped);
