@@ -177,10 +177,14 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     // X windows, each made and repainted on its own).
     create();
     watchScreens();
-    if (frame_)
+    if (frame_) {
         x11::ownFrameHints(this);
-    else
+    } else {
         x11::frameFunctions(this);
+        // The window manager answers while the controls are made, and the first showing, which
+        // needs the frame to centre the window, then reads it without waiting.
+        if (centre_) x11::requestFrameExtents(this);
+    }
     if (keyed_) updateShape();
 }
 
@@ -255,10 +259,10 @@ QMargins FormWidget::frameMargins() const
     return isVisible() && windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
-void FormWidget::readFrameExtents(bool ask)
+void FormWidget::readFrameExtents()
 {
     if (frame_) return;
-    if (auto m = x11::frameExtents(this, ask)) wmExtents_ = *m;
+    if (auto m = x11::frameExtents(this)) wmExtents_ = *m;
 }
 
 QPoint FormWidget::outerPos() const
@@ -301,10 +305,12 @@ void FormWidget::placeForShowing()
     showing.first = !everShown_;
     showing.position = centre_ ? TPosition::poScreenCenter : TPosition::poDesigned;
     const bool centring = showing.first && centre_;
-    // The window manager tells the frame it will add before the window is mapped.
-    // WMQUIRK(kwin_x11): it tells a 1 x 1 frame at first and the real one later; the window is then
-    // centred again as long as nobody has moved it (frameExtentsChanged).
-    if (centring) readFrameExtents(true);
+    // The frame that the window manager will add, asked for as the window was made: openbox,
+    // xfwm4, mutter and marco have answered by now.
+    // WMQUIRK(kwin_x11): it answers only once the window is mapped (a wait of 200 ms got nothing),
+    // with a 1 x 1 frame at first and the real one later; the window is then centred again as long
+    // as nobody has moved it (frameExtentsChanged).
+    if (centring) readFrameExtents();
     const QPoint at = placedAt();
     const QSize outer = outerSize();
     showing.outerTopLeft = TPoint{at.x(), at.y()};
@@ -374,7 +380,7 @@ void FormWidget::watchScreens()
 void FormWidget::frameExtentsChanged()
 {
     const QMargins before = wmExtents_;
-    readFrameExtents(false);
+    readFrameExtents();
     if (!centredAt_ || wmExtents_ == before) return;
     if (geometry().topLeft() != *centredAt_) {
         centredAt_.reset();  // moved since: the place is the user's now

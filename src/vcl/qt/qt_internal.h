@@ -131,9 +131,11 @@ void requestState(QWidget* window, bool skipTaskbar, bool above);
 // A position on the screen in Qt's (possibly scaled) coordinates, in the screen's own pixels.
 QPoint toScreenPixels(const QWidget* window, QPointF global);
 // The sizes of the window manager's frame around the window, in screen pixels, as the window
-// manager announces them; with `ask`, asked for first (also before the window is first mapped)
-// and waited for a moment. Empty when unknown.
-std::optional<QMargins> frameExtents(QWidget* window, bool ask);
+// manager announces them. Empty when unknown.
+std::optional<QMargins> frameExtents(QWidget* window);
+// Asks the window manager for the frame that it will add, before the window is mapped, without
+// waiting: the answer is a property of the window (frameExtents).
+void requestFrameExtents(QWidget* window);
 // The top left corner of the window's client area on the screen, and a move of it there, in
 // screen pixels.
 std::optional<QPoint> clientPosition(const QWidget* window);

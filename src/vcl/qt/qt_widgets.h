@@ -326,7 +326,7 @@ private:
     // and work areas are given.
     QPoint placedAt() const;
     void placeAt(QPoint pos);
-    void readFrameExtents(bool ask);
+    void readFrameExtents();
     void frameExtentsChanged();
     void afterMapped();
     // The enabled, visible button or check box of this window with that mnemonic.

@@ -11,11 +11,8 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -46,9 +43,6 @@ struct Server {
     std::array<xcb_atom_t, AtomCount> atoms{};
     std::uint8_t xinput = 0;  // the input extension's major opcode, 0 when it is missing
     bool shape = false;       // whether the server has the shape extension
-    // A connection of the widgetset's own, made when first needed: the events of Qt's connection
-    // go to Qt's reader thread, so the answers waited for come here.
-    xcb_connection_t* watcher = nullptr;
 };
 
 Server& server()
@@ -105,45 +99,6 @@ void askWindowManager(xcb_window_t id, Atom type, std::initializer_list<std::uin
     xcb_send_event(x.c, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(x.c);
-}
-
-// Sends `ask` and, unless it says that the answer is there already, waits at most `limit` for the
-// property `name` of `window` to change (the window manager's answer), by its PropertyNotify on
-// the watcher connection. False when no change came in time.
-template <class Ask>
-bool askAndWaitForProperty(xcb_window_t window, Atom name, std::chrono::milliseconds limit, Ask ask)
-{
-    Server& x = server();
-    if (!x.watcher) {
-        x.watcher = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(x.watcher)) {
-            xcb_disconnect(x.watcher);
-            x.watcher = nullptr;
-        }
-    }
-    xcb_connection_t* w = x.watcher;
-    if (!w) return ask();
-    // Listening before asking, so that an answer cannot come unseen.
-    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    std::free(xcb_request_check(w, xcb_change_window_attributes_checked(w, window, XCB_CW_EVENT_MASK, &mask)));
-    bool changed = ask();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!changed && !xcb_connection_has_error(w)) {
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(w)) {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-            changed |= (ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == window &&
-                       change->atom == atom(name);
-            std::free(ev);
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (changed || left.count() <= 0) break;
-        pollfd fd{xcb_get_file_descriptor(w), POLLIN, 0};
-        poll(&fd, 1, int(left.count()) + 1);
-    }
-    mask = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(w, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(w);
-    return changed;
 }
 
 // The check window of the window manager that runs, or none. A window manager that ended may
@@ -323,24 +278,19 @@ void ownFrameHints(QWidget* w)
     writeMotifHints(t, FuncMove | FuncResize | FuncMinimize | FuncClose, 0);
 }
 
-std::optional<QMargins> frameExtents(QWidget* w, bool ask)
+void requestFrameExtents(QWidget* w)
+{
+    const Target t = target(w);
+    if (t) askWindowManager(t.id, NetRequestFrameExtents, {});
+}
+
+std::optional<QMargins> frameExtents(QWidget* w)
 {
     const Target t = target(w);
     if (!t) return std::nullopt;
-    auto read = [&]() -> std::optional<QMargins> {
-        const auto v = property(t.c, t.id, atom(NetFrameExtents), XCB_ATOM_CARDINAL, 4);
-        if (v.size() != 4) return std::nullopt;
-        return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
-    };
-    if (!ask) return read();
-    // The answer is a property on the window; a window manager that does not know the request
-    // leaves it unset, and then the frame is taken from the mapped window later. The window
-    // manager usually answers within a millisecond, and the start waits for it.
-    const bool answered = askAndWaitForProperty(t.id, NetFrameExtents, std::chrono::milliseconds(200), [&] {
-        askWindowManager(t.id, NetRequestFrameExtents, {});
-        return read().has_value();  // set already, by an earlier request or at once
-    });
-    return answered ? read() : std::nullopt;
+    const auto v = property(t.c, t.id, atom(NetFrameExtents), XCB_ATOM_CARDINAL, 4);
+    if (v.size() != 4) return std::nullopt;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
 }
 
 std::optional<QPoint> clientPosition(const QWidget* w)
