@@ -238,15 +238,15 @@ private:
     bool hoverOnCloseBox_ = false;
 };
 
-// WMQUIRK(GNOME Shell on Wayland, mutter before 48): mutter 43 takes an Xwayland window's shape for the pointer only
-// from a picture that follows a change of the shape; any other new picture (a repaint, the window
-// moved) gives the pointer the whole window, holes included, and a click through the grey went to
-// the overlay instead of a native Wayland program beneath (docs/wayland.md). So each picture of a
-// shaped window comes with a shape that differs by one corner pixel from the last, and goes a
-// moment later, once mutter has read the shape; and once the window rests after a change, a
-// mapping or a move, one more picture with its own shape follows, for a shape read too late.
-// mutter 48 takes the pointer region from the shape alone, and no other compositor from the
-// pictures: there each picture goes at once.
+// WMQUIRK(GNOME Shell on Wayland, mutter before 48): mutter 43 takes an Xwayland window's shape
+// for the pointer only from a picture that follows a change of the shape; any other new picture
+// (a repaint, the window moved) gives the pointer the whole window, holes included, and a click
+// through the grey went to the overlay instead of a native Wayland program beneath
+// (docs/wayland.md). So each picture of a shaped window comes with a shape that differs by one
+// corner pixel from the last, and goes a moment later, once mutter has read the shape; and once
+// the window rests after a change, a mapping or a move, one more picture with its own shape
+// follows, for a shape read too late. mutter 48 takes the pointer region from the shape alone,
+// and no other compositor from the pictures: there each picture goes at once.
 class ShapeBeforePicture {
 public:
     // Whether the program runs where this is needed, from what the X server tells.
