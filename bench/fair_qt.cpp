@@ -1,8 +1,10 @@
 // The control panel and the hidden overlay written directly against Qt Widgets: the same
 // controls, texts, font, sizes and colours as Trevasc's, without the component library, the
 // layouts or the widgetset. The peer of Trevasc's start-up and memory figures ("fair").
-// "Show mask window" shows the overlay and "Exit" ends the program; nothing else is wired.
+// "Show mask window" shows the overlay, line 2's scroll bar turns the overlay's line 2 (the peer
+// of the torn-picture benchmark) and "Exit" ends the program; nothing else is wired.
 #include <QApplication>
+#include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
+
+#include <cmath>
 
 namespace {
 
@@ -63,6 +67,31 @@ public:
         resize(image_.size());
         image_.fill(QColor(128, 128, 128));
         create();
+    }
+
+    // The scene for line 2 at `position` (tenths of a degree), line 1 at 45 degrees, drawn as the
+    // program draws it, and the window shaped to its lines: the torn-picture benchmark's peer.
+    void redraw(int position)
+    {
+        const QPoint centre(152, 123);
+        const double rayon = 300, pi = 3.14159265358979323846;
+        const double a1 = 45, a2 = position / 10.0, middle = (a1 + a2) / 2;
+        image_.fill(QColor(128, 128, 128));
+        QPainter p(&image_);
+        auto halfLines = [&](double degrees, QColor colour) {
+            p.setPen(QPen(colour, 1));
+            for (const double a : {degrees, degrees + 180}) {
+                const double r = a * pi / 180;
+                p.drawLine(centre, centre + QPoint(int(std::lrint(rayon * std::cos(r))), int(std::lrint(rayon * std::sin(r)))));
+            }
+        };
+        halfLines(a1, Qt::red);
+        halfLines(a2, Qt::red);
+        halfLines(middle, Qt::blue);
+        halfLines(middle + 90, Qt::blue);
+        p.end();
+        setMask(QRegion(QBitmap::fromImage(image_.createMaskFromColor(QColor(128, 128, 128).rgb(), Qt::MaskInColor))));
+        update();
     }
 
 protected:
@@ -178,7 +207,7 @@ int main(int argc, char** argv)
     button(&panel, "&Fermer", 1033, 62, 75, 25, true);
     const int radii[] = {50, 100, 200, 300, 400, 500, 600, 700};
     comboBox(&panel, 372, 56, 8, radii);
-    scrollBar(&panel, 63);
+    QScrollBar* line2 = scrollBar(&panel, 63);
     const int widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     comboBox(&panel, 231, 53, 10, widths);
     QPushButton* exit = button(&panel, "&Exit", 585, 99, 75, 21, true);
@@ -192,7 +221,13 @@ int main(int argc, char** argv)
 
     Overlay overlay(&panel);
 
-    QObject::connect(show, &QPushButton::clicked, [&overlay] { overlay.show(); });
+    QObject::connect(show, &QPushButton::clicked, [&overlay, line2] {
+        line2->setEnabled(true);
+        line2->setFocusPolicy(Qt::StrongFocus);
+        overlay.redraw(line2->value());
+        overlay.show();
+    });
+    QObject::connect(line2, &QScrollBar::valueChanged, [&overlay](int position) { overlay.redraw(position); });
     QObject::connect(exit, &QPushButton::clicked, &app, &QApplication::quit);
 
     const QRect screen = panel.screen()->availableGeometry();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace vcl;
@@ -220,6 +221,25 @@ TEST_F(QtForms, EveryTextOfTheControlPanelFitsItsControl)
     driver->scroll(*Frmmain->ScrollBar2, behaviour::ScrollAction::KeyEnd);
     ASSERT_EQ(Frmmain->LabelLine2->Caption(), "Line 2 : 360.0\u00b0");
     expectEveryTextFits(*Frmmain, "shown, at 360.0");
+}
+
+// The workaround for the compositor that takes the pointer region from the pictures: only under
+// Xwayland with mutter before 48, or while no window manager has said which it is.
+TEST(ShapeBeforePicture, OnlyUnderXwaylandWithMutterBefore48)
+{
+    struct Case {
+        bool throughXwayland;
+        std::optional<std::string> mutter;
+        bool needed;
+    };
+    const Case cases[] = {
+        {true, "43.8", true},   {true, "3.38.6", true}, {true, "47.5", true},  {true, "48.7", false},
+        {true, "49.alpha", false}, {true, "", false},   {true, std::nullopt, true},
+        {false, "43.8", false}, {false, std::nullopt, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qt::ShapeBeforePicture::neededUnder(c.throughXwayland, c.mutter), c.needed)
+            << "Xwayland " << c.throughXwayland << ", mutter " << (c.mutter ? "\"" + *c.mutter + "\"" : "none");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace vcl::qt {
@@ -92,10 +93,32 @@ void flushPendingShapes()
     auto list = std::move(pendingShapes());
     pendingShapes().clear();
     for (auto& form : list)
-        if (form) form->updateShape();
+        if (form) form->pictureWithShape();
 }
 
-bool ShapeBeforePicture::needed() { return x11::throughXwayland(); }
+void FormWidget::pictureWithShape()
+{
+    updateShape();
+    // On X11 the overlay's picture goes right behind its new shape, ahead of the other windows'
+    // repaints: with the picture one repaint later, the screen showed the new shape over the old
+    // pixels in between (under openbox 119 of 146 steps read so, now none; bench/torn_pictures).
+    // The repaint that Qt would make later then finds nothing left to paint.
+    if (frame_ && !shapeFirst_ && isVisible() && x11::available()) repaint();
+}
+
+bool ShapeBeforePicture::needed() { return neededUnder(x11::throughXwayland(), x11::mutterVersion()); }
+
+bool ShapeBeforePicture::neededUnder(bool throughXwayland, const std::optional<std::string>& mutterVersion)
+{
+    if (!throughXwayland) return false;
+    // Not known yet: as under the mutter that needs it.
+    if (!mutterVersion) return true;
+    // Only mutter takes the pointer region from the picture: under KWin a click through the grey
+    // goes by the rectangle (5.27) or the input shape (6), whatever the pictures do.
+    if (mutterVersion->empty()) return false;
+    // mutter 48 takes the pointer region from the X shape alone (every click reached without).
+    return std::atoi(mutterVersion->c_str()) < 48;
+}
 
 ShapeBeforePicture::ShapeBeforePicture(QWidget& window, std::function<void()> reshape)
     : window_(window), reshape_(std::move(reshape))
@@ -164,12 +187,14 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     // X windows, each made and repainted on its own).
     create();
     watchScreens();
-    if (frame_)
+    if (frame_) {
         x11::ownFrameHints(this);
-    else
+    } else {
         x11::frameFunctions(this);
-    if (keyed_ && frame_ && ShapeBeforePicture::needed())
-        shapeFirst_ = std::make_unique<ShapeBeforePicture>(*this, [this] { updateShape(); });
+        // The window manager answers while the controls are made, and the first showing, which
+        // needs the frame to centre the window, then reads it without waiting.
+        if (centre_) x11::requestFrameExtents(this);
+    }
     if (keyed_) updateShape();
 }
 
@@ -244,10 +269,10 @@ QMargins FormWidget::frameMargins() const
     return isVisible() && windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
-void FormWidget::readFrameExtents(bool ask)
+void FormWidget::readFrameExtents()
 {
     if (frame_) return;
-    if (auto m = x11::frameExtents(this, ask)) wmExtents_ = *m;
+    if (auto m = x11::frameExtents(this)) wmExtents_ = *m;
 }
 
 QPoint FormWidget::outerPos() const
@@ -290,10 +315,12 @@ void FormWidget::placeForShowing()
     showing.first = !everShown_;
     showing.position = centre_ ? TPosition::poScreenCenter : TPosition::poDesigned;
     const bool centring = showing.first && centre_;
-    // The window manager tells the frame it will add before the window is mapped.
-    // WMQUIRK(kwin_x11): it tells a 1 x 1 frame at first and the real one later; the window is then
-    // centred again as long as nobody has moved it (frameExtentsChanged).
-    if (centring) readFrameExtents(true);
+    // The frame that the window manager will add, asked for as the window was made: openbox,
+    // xfwm4, mutter and marco have answered by now.
+    // WMQUIRK(kwin_x11): it answers only once the window is mapped (a wait of 200 ms got nothing),
+    // with a 1 x 1 frame at first and the real one later; the window is then centred again as long
+    // as nobody has moved it (frameExtentsChanged).
+    if (centring) readFrameExtents();
     const QPoint at = placedAt();
     const QSize outer = outerSize();
     showing.outerTopLeft = TPoint{at.x(), at.y()};
@@ -363,7 +390,7 @@ void FormWidget::watchScreens()
 void FormWidget::frameExtentsChanged()
 {
     const QMargins before = wmExtents_;
-    readFrameExtents(false);
+    readFrameExtents();
     if (!centredAt_ || wmExtents_ == before) return;
     if (geometry().topLeft() != *centredAt_) {
         centredAt_.reset();  // moved since: the place is the user's now
@@ -390,6 +417,10 @@ void FormWidget::showForm()
         activateWindow();
         return;
     }
+    // Decided at the first showing: by then the window manager that says whether it is needed
+    // runs (under Xwayland started on demand it may not, as the program starts).
+    if (!everShown_ && keyed_ && frame_ && ShapeBeforePicture::needed())
+        shapeFirst_ = std::make_unique<ShapeBeforePicture>(*this, [this] { updateShape(); });
     placeForShowing();
     show();
     raise();

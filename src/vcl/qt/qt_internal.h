@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,9 @@ void initialize();
 bool available();
 // Whether the program runs in a Wayland session, through Xwayland.
 bool throughXwayland();
+// The version that mutter (GNOME Shell's window manager) announces, "43.8" say; empty under
+// another window manager, none while no window manager runs.
+std::optional<std::string> mutterVersion();
 // The window's X input shape made the same as its bounding shape (Qt sets only the bounding
 // one), or with `shaped` false, both back to the whole window. After each change of the shape.
 void inputShapeAsBounding(QWidget* window, bool shaped);
@@ -127,9 +131,11 @@ void requestState(QWidget* window, bool skipTaskbar, bool above);
 // A position on the screen in Qt's (possibly scaled) coordinates, in the screen's own pixels.
 QPoint toScreenPixels(const QWidget* window, QPointF global);
 // The sizes of the window manager's frame around the window, in screen pixels, as the window
-// manager announces them; with `ask`, asked for first (also before the window is first mapped)
-// and waited for a moment. Empty when unknown.
-std::optional<QMargins> frameExtents(QWidget* window, bool ask);
+// manager announces them. Empty when unknown.
+std::optional<QMargins> frameExtents(QWidget* window);
+// Asks the window manager for the frame that it will add, before the window is mapped, without
+// waiting: the answer is a property of the window (frameExtents).
+void requestFrameExtents(QWidget* window);
 // The top left corner of the window's client area on the screen, and a move of it there, in
 // screen pixels.
 std::optional<QPoint> clientPosition(const QWidget* window);

@@ -238,17 +238,22 @@ private:
     bool hoverOnCloseBox_ = false;
 };
 
-// WMQUIRK(GNOME Shell on Wayland): mutter 43 takes an Xwayland window's shape for the pointer only
-// from a picture that follows a change of the shape; any other new picture (a repaint, the window
-// moved) gives the pointer the whole window, holes included, and a click through the grey went to
-// the overlay instead of a native Wayland program beneath (docs/wayland.md). So each picture of a
-// shaped window comes with a shape that differs by one corner pixel from the last, and goes a
-// moment later, once mutter has read the shape; and once the window rests after a change, a
-// mapping or a move, one more picture with its own shape follows, for a shape read too late.
+// WMQUIRK(GNOME Shell on Wayland, mutter before 48): mutter 43 takes an Xwayland window's shape
+// for the pointer only from a picture that follows a change of the shape; any other new picture
+// (a repaint, the window moved) gives the pointer the whole window, holes included, and a click
+// through the grey went to the overlay instead of a native Wayland program beneath
+// (docs/wayland.md). So each picture of a shaped window comes with a shape that differs by one
+// corner pixel from the last, and goes a moment later, once mutter has read the shape; and once
+// the window rests after a change, a mapping or a move, one more picture with its own shape
+// follows, for a shape read too late. mutter 48 takes the pointer region from the shape alone,
+// and no other compositor from the pictures: there each picture goes at once.
 class ShapeBeforePicture {
 public:
-    // Whether the program runs where this is needed.
+    // Whether the program runs where this is needed, from what the X server tells.
     static bool needed();
+    // The same from what was read: whether the program runs through Xwayland, and the version
+    // mutter announces (empty under another window manager, none while none runs).
+    static bool neededUnder(bool throughXwayland, const std::optional<std::string>& mutterVersion);
     // `reshape` gives the window its shape again, `notch()` included.
     ShapeBeforePicture(QWidget& window, std::function<void()> reshape);
     // How much of the outer top-left pixel to leave out of the shape: 0 or 1.
@@ -282,6 +287,8 @@ public:
     WindowMover& mover() { return mover_; }
     // The window shape follows the pixels: recomputed once the running event has been handled.
     void shapeChanged();
+    // The new shape, and on X11 the overlay's picture at once behind it.
+    void pictureWithShape();
     void updateShape();
 
     // Outer position, the window manager's frame included; on X11 in the screen's own pixels.
@@ -321,7 +328,7 @@ private:
     // and work areas are given.
     QPoint placedAt() const;
     void placeAt(QPoint pos);
-    void readFrameExtents(bool ask);
+    void readFrameExtents();
     void frameExtentsChanged();
     void afterMapped();
     // The enabled, visible button or check box of this window with that mnemonic.

@@ -11,13 +11,11 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace vcl::qt::x11 {
@@ -29,14 +27,14 @@ enum Atom {
     NetSupported, NetSupportingWmCheck, NetWmMoveResize, NetActiveWindow, NetWmState, NetWmStateSkipTaskbar,
     NetWmStateSkipPager, KdeNetWmStateSkipSwitcher, NetWmStateAbove, NetWmStateMaximizedVert,
     NetWmStateMaximizedHorz, NetWmStateFullscreen, NetFrameExtents, NetRequestFrameExtents, NetWmWindowType,
-    NetWmWindowTypeNormal, MotifWmHints, WmState, AtomCount
+    NetWmWindowTypeNormal, MotifWmHints, WmState, MutterVersion, Utf8String, AtomCount
 };
 constexpr std::array<const char*, AtomCount> AtomNames = {
     "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_KDE_NET_WM_STATE_SKIP_SWITCHER",
     "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS", "WM_STATE"};
+    "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS", "WM_STATE", "_MUTTER_VERSION", "UTF8_STRING"};
 
 // Qt's connection and what the widgetset learnt of the server at start; none off X11.
 struct Server {
@@ -45,9 +43,6 @@ struct Server {
     std::array<xcb_atom_t, AtomCount> atoms{};
     std::uint8_t xinput = 0;  // the input extension's major opcode, 0 when it is missing
     bool shape = false;       // whether the server has the shape extension
-    // A connection of the widgetset's own, made when first needed: the events of Qt's connection
-    // go to Qt's reader thread, so the answers waited for come here.
-    xcb_connection_t* watcher = nullptr;
 };
 
 Server& server()
@@ -64,17 +59,22 @@ xcb_window_t windowId(const QWidget* w)
     return win ? xcb_window_t(win->winId()) : 0;
 }
 
-// The 32-bit items of a property of `window` of the given type (atoms, windows, cardinals), at
-// most `maxItems`; none when it is unset, of another type or format, or the window is gone.
-std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
-                                    std::uint32_t maxItems = 1024)
+// The items of a property of `window` of the given type: 32-bit ones (atoms, windows, cardinals)
+// or 8-bit ones (text), at most `maxItems`; none when it is unset, of another type or format, or
+// the window is gone.
+template <class Item = std::uint32_t>
+std::vector<Item> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                           std::uint32_t maxItems = 1024)
 {
-    std::vector<std::uint32_t> items;
+    static_assert(sizeof(Item) == 4 || sizeof(Item) == 1);
+    std::vector<Item> items;
+    const std::uint32_t longs = (maxItems * sizeof(Item) + 3) / 4;  // the request counts 32-bit units
     xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, maxItems), nullptr);
-    if (reply && reply->format == 32 && reply->type == type) {
-        const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        items.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr);
+    if (reply && reply->format == 8 * sizeof(Item) && reply->type == type) {
+        const auto* first = static_cast<const Item*>(xcb_get_property_value(reply));
+        const auto count = std::uint32_t(std::uint32_t(xcb_get_property_value_length(reply)) / sizeof(Item));
+        items.assign(first, first + std::min(count, maxItems));
     }
     std::free(reply);
     return items;
@@ -101,48 +101,9 @@ void askWindowManager(xcb_window_t id, Atom type, std::initializer_list<std::uin
     xcb_flush(x.c);
 }
 
-// Sends `ask` and, unless it says that the answer is there already, waits at most `limit` for the
-// property `name` of `window` to change (the window manager's answer), by its PropertyNotify on
-// the watcher connection. False when no change came in time.
-template <class Ask>
-bool askAndWaitForProperty(xcb_window_t window, Atom name, std::chrono::milliseconds limit, Ask ask)
-{
-    Server& x = server();
-    if (!x.watcher) {
-        x.watcher = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(x.watcher)) {
-            xcb_disconnect(x.watcher);
-            x.watcher = nullptr;
-        }
-    }
-    xcb_connection_t* w = x.watcher;
-    if (!w) return ask();
-    // Listening before asking, so that an answer cannot come unseen.
-    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    std::free(xcb_request_check(w, xcb_change_window_attributes_checked(w, window, XCB_CW_EVENT_MASK, &mask)));
-    bool changed = ask();
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!changed && !xcb_connection_has_error(w)) {
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(w)) {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-            changed |= (ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == window &&
-                       change->atom == atom(name);
-            std::free(ev);
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (changed || left.count() <= 0) break;
-        pollfd fd{xcb_get_file_descriptor(w), POLLIN, 0};
-        poll(&fd, 1, int(left.count()) + 1);
-    }
-    mask = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(w, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(w);
-    return changed;
-}
-
-// Whether a window manager runs that moves and resizes windows on request. A window manager that
-// ended may leave its properties on the root window; its check window is then gone.
-bool windowManagerMoves()
+// The check window of the window manager that runs, or none. A window manager that ended may
+// leave its properties on the root window; its check window is then gone.
+xcb_window_t windowManagerCheck()
 {
     const Server& x = server();
     auto checkWindow = [&](xcb_window_t on) {
@@ -150,8 +111,15 @@ bool windowManagerMoves()
         return items.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(items.front());
     };
     const xcb_window_t wm = checkWindow(x.root);
-    if (wm == XCB_WINDOW_NONE || checkWindow(wm) != wm) return false;
-    return contains(property(x.c, x.root, atom(NetSupported), XCB_ATOM_ATOM), atom(NetWmMoveResize));
+    return wm != XCB_WINDOW_NONE && checkWindow(wm) == wm ? wm : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Whether a window manager runs that moves and resizes windows on request.
+bool windowManagerMoves()
+{
+    const Server& x = server();
+    return windowManagerCheck() != XCB_WINDOW_NONE &&
+           contains(property(x.c, x.root, atom(NetSupported), XCB_ATOM_ATOM), atom(NetWmMoveResize));
 }
 
 constexpr std::uint32_t FromApplication = 1;  // the source indication of a normal application
@@ -203,6 +171,15 @@ bool throughXwayland()
     // Xwayland 22 names itself nowhere that a client can ask; the session's Wayland display,
     // which the desktop gives every program, tells.
     return available() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+std::optional<std::string> mutterVersion()
+{
+    if (!available()) return std::nullopt;
+    const xcb_window_t wm = windowManagerCheck();
+    if (wm == XCB_WINDOW_NONE) return std::nullopt;
+    const auto text = property<char>(server().c, wm, atom(MutterVersion), atom(Utf8String), 64);
+    return std::string(text.begin(), text.end());
 }
 
 void inputShapeAsBounding(QWidget* w, bool shaped)
@@ -301,24 +278,19 @@ void ownFrameHints(QWidget* w)
     writeMotifHints(t, FuncMove | FuncResize | FuncMinimize | FuncClose, 0);
 }
 
-std::optional<QMargins> frameExtents(QWidget* w, bool ask)
+void requestFrameExtents(QWidget* w)
+{
+    const Target t = target(w);
+    if (t) askWindowManager(t.id, NetRequestFrameExtents, {});
+}
+
+std::optional<QMargins> frameExtents(QWidget* w)
 {
     const Target t = target(w);
     if (!t) return std::nullopt;
-    auto read = [&]() -> std::optional<QMargins> {
-        const auto v = property(t.c, t.id, atom(NetFrameExtents), XCB_ATOM_CARDINAL, 4);
-        if (v.size() != 4) return std::nullopt;
-        return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
-    };
-    if (!ask) return read();
-    // The answer is a property on the window; a window manager that does not know the request
-    // leaves it unset, and then the frame is taken from the mapped window later. The window
-    // manager usually answers within a millisecond, and the start waits for it.
-    const bool answered = askAndWaitForProperty(t.id, NetFrameExtents, std::chrono::milliseconds(200), [&] {
-        askWindowManager(t.id, NetRequestFrameExtents, {});
-        return read().has_value();  // set already, by an earlier request or at once
-    });
-    return answered ? read() : std::nullopt;
+    const auto v = property(t.c, t.id, atom(NetFrameExtents), XCB_ATOM_CARDINAL, 4);
+    if (v.size() != 4) return std::nullopt;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
 }
 
 std::optional<QPoint> clientPosition(const QWidget* w)

@@ -111,7 +111,7 @@ other=$(client_window xmessage '^other$')
 move_window "$other" $((width - 400)) 100
 
 # Click-through onto the native window: one case per row, each from a fresh start with the native
-# window active. Each case first checks that the window it names is the active one; the outcome
+# window active, and "Stay on top" ticked but in the first. Each case first checks that the window it names is the active one; the outcome
 # ("reached" or "lost") is then checked where the compositor honours the grey (GNOME), else
 # printed as a measured fact.
 grey_x=$((cx + 24)) grey_y=$((cy + 24))
@@ -194,6 +194,25 @@ steps() {
     move_to $((vx + 40 + (grey_x - vx - 40) * step / 10)) $((vy + 4 + caption / 2 + (grey_y - vy - 4 - caption / 2) * step / 10))
   done
 }
+# "Stay on top" unticked: the native window, clicked, rises over the whole overlay; the panel,
+# brought up as a taskbar does and clicked on its face, brings the overlay up with it, above the
+# native window.
+panel_up() {
+  local px py pw ph
+  xdotool windowactivate "$main"
+  wait_until 5 yes holds is_active panel
+  read -r px py pw ph < <(window_geometry "$main")
+  click_at $((px + 330)) $((py + 135))   # the panel's face, clear of its controls
+  drawn_at $((cx + 152)) $((cy + 123)) 0,0,255
+}
+click_client "$main" 473 109   # untick "Stay on top"
+wait_until 5 no has_state "$main" _NET_WM_STATE_ABOVE
+measure checked "unticked: the native window, then the panel, then the grey" panel panel_up
+# "Stay on top" again for the cases below, ticked as in the panel brought up first.
+xdotool windowactivate "$main"
+wait_until 5 yes holds is_active panel
+click_client "$main" 473 109
+wait_until 5 yes has_state "$main" _NET_WM_STATE_ABOVE
 measure checked "native window active, straight" none true
 # Measured only under GNOME: a click that comes at once after a line is turned can land before
 # mutter has the new picture's shape; under the sanitizer build in CI it was lost twice in a row
