@@ -92,6 +92,9 @@ chroot "$root" sh -c "apt-get remove -y -q trevasc >/dev/null 2>&1; apt-get upda
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ./tmp/$name" \
   >"$root/tmp/install.log" 2>&1 || { sed 's/^/#   /' "$root/tmp/install.log"; die "apt could not install $name"; }
 rm -f "$root/tmp/$name"
+# The fonts' cache made once here: left to the tests, each first program of a run made it again
+# beside the others under load, and a window then took over 20 s to appear.
+chroot "$root" fc-cache -s >/dev/null 2>&1 || die "fc-cache failed in the root"
 # What the tests inside run on.
 release=$(cat "$root/etc/debian_version")
 case "$release" in 13.*) ;; *) die "the root is Debian '$release', not 13" ;; esac

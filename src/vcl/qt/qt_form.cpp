@@ -445,8 +445,10 @@ void FormWidget::setStayOnTop(bool on)
         // the owner is minimised (no property of either window differs from when it is hidden).
         // Leaving first, it is hidden with its owner.
         if (!on && isVisible())
-            for (FormWidget* owned : findChildren<FormWidget*>(Qt::FindDirectChildrenOnly))
-                if (owned->stayOnTop_ && owned->isVisible()) x11::requestState(owned, true, false);
+            for (QObject* child : children()) {
+                auto* owned = dynamic_cast<FormWidget*>(child);  // findChildren needs Q_OBJECT
+                if (owned && owned->stayOnTop_ && owned->isVisible()) x11::requestState(owned, true, false);
+            }
         if (isVisible())
             x11::requestState(this, owner_ != nullptr, on);
         else

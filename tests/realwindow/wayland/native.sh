@@ -155,10 +155,12 @@ one_click() {
   got=$(wait_press "$n")
   [ "$got" = lost ] || got=$([ "$got" = "$((grey_x - ox)) $((grey_y - oy))" ] && echo reached || echo "reached at $got")
 }
-# Which cases are checked: those marked "checked" under GNOME, every one marked "checked" or
-# "timed" under KWin 6 (it takes the shape with the window, not after its picture), none under KWin 5.
+# Which cases are checked: those marked "checked" under GNOME 43, every one marked "checked" or
+# "timed" under GNOME 48 and KWin 6 (they take the shape with the window, not after its picture),
+# none under KWin 5.
 case $session in
-  gnome) checked_cases=checked ;;
+  gnome) [ "$(major_version gnome-shell)" -ge 48 ] 2>/dev/null &&
+           checked_cases="checked timed" || checked_cases=checked ;;
   kwin) [ "$(major_version kwin_wayland)" -ge 6 ] 2>/dev/null &&
           checked_cases="checked timed" || checked_cases="" ;;
 esac
