@@ -279,7 +279,8 @@ check_shown_again_on_top() {
   xmessage -title other -buttons '' -bg '#c83232' -geometry "330x420+$((vx + 60))+$((vy + 40))" 'another program' >/dev/null 2>&1 &
   other_pid=$!
   x_pids+=($other_pid)
-  other=$(timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -n1)
+  wait_until 10 yes client_shown xmessage '^other$' >/dev/null
+  other=$(client_window xmessage '^other$')
   [ -n "$other" ] && wait_until 5 yes framed "$other" || { echo "FAIL: the other program's window did not appear"; exit 1; }
   xdotool windowactivate "$other" 2>/dev/null
   wait_until 5 "$other" active_window
