@@ -7,6 +7,7 @@ build=${1:?usage: linux_install.sh BUILD_DIR EXPECTED_FILES}
 expected=${2:?usage: linux_install.sh BUILD_DIR EXPECTED_FILES}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../realwindow/linux/xsession.sh"
+source "$here/installed_program.sh"
 require_x_tools
 require_tools desktop-file-validate appstreamcli
 
@@ -39,19 +40,9 @@ check "the icon sizes are PNGs of their size" \
   "$(for d in "$root"/share/icons/hicolor/*x*/apps; do identify -format '%wx%h ' "$d/org.trevasc.Trevasc.png"; done)" \
   "16x16 24x24 256x256 32x32 48x48 "
 
-# The installed program on a real X server: the control panel appears, the window manager can
-# match it to its desktop entry, it carries the icon, and Alt+E ends it with exit code 0.
 start_x 1280x800
 trap 'stop_x; rm -rf "$dest"' EXIT   # start_x set its own
-start_trevasc "$root/bin/trevasc"
-check "the window's class is the desktop entry's StartupWMClass" \
-  "$(xprop -id "$main" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')" "$(sed -n 's/^StartupWMClass=//p' "$desktop")"
-# Qt hands the window manager the sizes up to 48 px.
-check "the window carries the icon" \
-  "$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')" \
-  "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) "
-press_alt_e "$main" $pid
-check "Alt+E ends the installed program with exit code 0" "$exit_code" 0
+check_installed_program "$root/bin/trevasc" "$desktop"
 
 [ $failures -eq 0 ] && echo "all checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]

@@ -7,6 +7,7 @@ set -u
 expected=${1:?usage: linux_installed.sh EXPECTED_FILES}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../realwindow/linux/xsession.sh"
+source "$here/installed_program.sh"
 require_x_tools
 require_tools dpkg-query desktop-file-validate appstreamcli
 
@@ -30,12 +31,5 @@ check "appstreamcli validate --pedantic ($(appstreamcli --version | sed 's/.*ver
   "$?:$(issues <<<"$out")" "0:"
 
 start_x 1280x800
-start_trevasc trevasc   # from PATH, as the desktop entry starts it
-check "the window's class is the desktop entry's StartupWMClass" \
-  "$(xprop -id "$main" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')" "$(sed -n 's/^StartupWMClass=//p' "$desktop")"
-check "the window carries the icon" \
-  "$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')" \
-  "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) "
-press_alt_e "$main" $pid
-check "Alt+E ends the installed program with exit code 0" "$exit_code" 0
+check_installed_program trevasc "$desktop"   # from PATH, as the desktop entry starts it
 end_report "for the installed package"
