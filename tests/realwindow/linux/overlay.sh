@@ -47,7 +47,15 @@ nudge() {
 # (and the overlay's, while it is shown).
 tick_stay_on_top() {
   click_client "$main" 473 109
-  wait_until 5 "$1" has_state "$main" _NET_WM_STATE_ABOVE
+  # Under openbox in the Debian 13 root the first click on the panel after it was restored from
+  # minimised had no effect now and then (1 run in 5, the check box drawn as before; the cause is
+  # not found): such a click is given once more, and says so. A state that does not follow a click
+  # that did take is still caught by the checks after.
+  if ! wait_until 5 "$1" has_state "$main" _NET_WM_STATE_ABOVE >/dev/null; then
+    echo "# the click on \"Stay on top\" had no effect; clicked again"
+    click_client "$main" 473 109
+    wait_until 5 "$1" has_state "$main" _NET_WM_STATE_ABOVE
+  fi
   [ "$(mapped "$view")" != IsViewable ] || wait_until 5 "$1" has_state "$view" _NET_WM_STATE_ABOVE
 }
 # close_overlay: a click on the overlay's close box; waits until it is hidden.
@@ -311,6 +319,9 @@ check_minimise_after_sequences() {
     check_until "after \"$sequence\", a minimised panel hides the overlay" hidden shown "$view"
     xdotool windowactivate "$main" 2>/dev/null
     check_until "after \"$sequence\", restoring the panel brings the overlay back" shown shown "$view"
+    # The next sequence's clicks go to the panel once it is active again: clicked before, under
+    # openbox in the Debian 13 root, they were lost now and then (1 run in 5).
+    wait_until 5 "$main" active_window >/dev/null
     [ "$(has_state "$main" _NET_WM_STATE_ABOVE)" = no ] || tick_stay_on_top no
   done
 }

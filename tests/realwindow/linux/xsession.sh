@@ -192,15 +192,21 @@ above() {
   xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n' |
     awk -v a="$1" -v b="$2" '$1 == a {ai = NR} $1 == b {bi = NR} END {print (ai > bi ? "yes" : "no")}'
 }
-# check_panel_centred: the control panel ($main) shows first centred in the work area by its outer
-# size, frame included.
-check_panel_centred() {
+# panel_off_centre: how far the control panel's frame lies from the work area's centre, "0 0"
+# when centred.
+panel_off_centre() {
   local ax ay aw ah mx my mw mh fl fr ft fb
   read -r ax ay aw ah < <(work_area)
   read -r mx my mw mh < <(window_geometry "$main")
   read -r fl fr ft fb < <(frame_extents "$main")
-  check "the control panel is centred on its first showing" "$((mx - ${fl:-0})) $((my - ${ft:-0}))" \
-    "$((ax + (aw - mw - ${fl:-0} - ${fr:-0}) / 2)) $((ay + (ah - mh - ${ft:-0} - ${fb:-0}) / 2))"
+  [ -n "$mx" ] || return 0
+  echo "$((mx - ${fl:-0} - ax - (aw - mw - ${fl:-0} - ${fr:-0}) / 2)) $((my - ${ft:-0} - ay - (ah - mh - ${ft:-0} - ${fb:-0}) / 2))"
+}
+# check_panel_centred: the control panel ($main) shows first centred in the work area by its outer
+# size, frame included: by the frame that the window manager announced before the first showing,
+# or, where it announced it later (KWin; mutter 48 under load), again when it comes.
+check_panel_centred() {
+  check_until "the control panel is centred on its first showing" "0 0" panel_off_centre
 }
 
 # move_window ID X Y: moves a window (by its frame, under a window manager) and waits until it is
