@@ -279,7 +279,7 @@ void FormWidget::setStayOnTop(bool on)
 void FormWidget::afterMapped()
 {
     if (!isVisible()) return;
-    placement_.frameExtentsChanged();
+    placement_.mapped();
     if (!frame_) x11::frameFunctions(this);
     if (shapeFirst_) shapeFirst_->windowRests();
 }

@@ -101,7 +101,8 @@ void FormPlacement::placeForShowing()
     showing.position = centre_ ? TPosition::poScreenCenter : TPosition::poDesigned;
     const bool centring = showing.first && centre_;
     // The frame that the window manager will add, asked for as the window was made: openbox,
-    // xfwm4, mutter and marco have answered by now.
+    // xfwm4, mutter and marco have answered by now, unless they were busy (then the window is
+    // centred again once it is mapped, see frameExtentsChanged).
     // WMQUIRK(kwin_x11): it answers only once the window is mapped (a wait of 200 ms got nothing),
     // with a 1 x 1 frame at first and the real one later; the window is then centred again as long
     // as nobody has moved it (frameExtentsChanged).
@@ -127,6 +128,7 @@ void FormPlacement::placeForShowing()
     if (centring) {
         centreArea_ = workArea;
         centredAt_ = window_.geometry().topLeft();
+        centredWith_ = wmExtents_;
     }
 }
 
@@ -172,17 +174,26 @@ void FormPlacement::watchScreens()
     QObject::connect(qApp, &QGuiApplication::screenRemoved, &window_, screensChanged);
 }
 
+void FormPlacement::mapped()
+{
+    mapped_ = true;
+    frameExtentsChanged();
+}
+
 void FormPlacement::frameExtentsChanged()
 {
-    const QMargins before = wmExtents_;
     readFrameExtents();
-    if (!centredAt_ || wmExtents_ == before) return;
+    // Until the window is mapped its place is the window manager's to settle: while it reparents
+    // the window, Qt's geometry is relative to the new frame for a moment (openbox), which would
+    // look like a move. The frame announced meanwhile is taken once the window is mapped.
+    if (!centredAt_ || !mapped_ || wmExtents_ == centredWith_) return;
     if (window_.geometry().topLeft() != *centredAt_) {
         centredAt_.reset();  // moved since: the place is the user's now
         return;
     }
     placeAt(centredIn(centreArea_));
     centredAt_ = window_.geometry().topLeft();
+    centredWith_ = wmExtents_;
 }
 
 QPoint FormPlacement::centredIn(const QRect& area) const

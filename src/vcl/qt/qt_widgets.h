@@ -295,9 +295,11 @@ public:
     // its caption bar back within reach (PlaceOnShowing).
     void placeForShowing();
     bool shownBefore() const { return everShown_; }
-    // The window manager announced a new frame: a window centred at its first showing, which
-    // nobody has moved since, is centred again by its new outer size.
+    // The window manager announced a new frame, or mapped the window: a window centred at its
+    // first showing by another frame, which nobody has moved since, is centred again by its new
+    // outer size.
     void frameExtentsChanged();
+    void mapped();
 
 private:
     // While shown: brings the caption bar back within reach after the screens changed.
@@ -320,10 +322,12 @@ private:
     bool screenCheckQueued_ = false;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;
-    // Where the first showing centred the window, in which work area, while nobody has moved it
-    // since.
+    // Where the first showing centred the window, in which work area and by which frame, while
+    // nobody has moved it since.
     QRect centreArea_;
     std::optional<QPoint> centredAt_;
+    QMargins centredWith_;  // the frame it was centred by
+    bool mapped_ = false;
 };
 
 class FormWidget final : public QWidget {

@@ -408,6 +408,29 @@ check_panel_frame() {
   fi
 }
 
+# A window manager busy as the program starts (stopped here until the panel has been placed;
+# seen under load) tells the panel's frame only after the first showing: the panel is
+# centred again by it once mapped.
+check_centred_by_a_late_frame() {
+  # placed: "yes" once the panel has been placed for its first showing (its size hints then
+  # name the place), after it has read what frame the window manager told.
+  placed() {
+    local w
+    w=$(xdotool search --all --pid "$pid" --name '^Trevasc \(v1\.0\)$' 2>/dev/null | head -n1)
+    [ -n "$w" ] && xprop -id "$w" WM_NORMAL_HINTS 2>/dev/null | grep -q 'specified location' && echo yes || echo no
+  }
+  kill -STOP "$x_wm_pid"
+  ${TREVASC_EMULATOR:+"$TREVASC_EMULATOR"} "$program" &
+  pid=$!
+  x_pids+=($pid)
+  wait_until 10 yes placed || fail "the control panel was not shown while the window manager was busy"
+  kill -CONT "$x_wm_pid"
+  main=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Trevasc \(v1\.0\)$' | head -n1)
+  [ -n "$main" ] || fail "the control panel did not appear"
+  check_until "the control panel is centred by a frame told late" "0 0" panel_off_centre
+  stop_trevasc
+}
+
 require_x_tools
 start_x 1280x800 "$wm"
 echo "# window manager: $wm"
@@ -429,4 +452,5 @@ check_hiding
 check_panel_frame
 press_alt_e "$main" $pid
 check "Alt+E ends the program with exit code 0" "$exit_code" 0
+[ "$wm" = openbox ] && check_centred_by_a_late_frame
 end_report "under $wm"

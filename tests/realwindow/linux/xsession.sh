@@ -68,7 +68,8 @@ start_wm() {
     x_bus_pid=$(sed -n 2p <<<"$bus")
   fi
   "${cmd[@]}" >"$x_tmp/wm.log" 2>&1 &
-  x_pids+=($!)
+  x_wm_pid=$!
+  x_pids+=($x_wm_pid)
   if wait_until 10 yes wm_running; then
     # WMQUIRK(mutter): it fades the screen in after it has taken it, and tells nobody when it is done.
     [ "$wm" = mutter ] && sleep 2
