@@ -287,6 +287,8 @@ public:
     WindowMover& mover() { return mover_; }
     // The window shape follows the pixels: recomputed once the running event has been handled.
     void shapeChanged();
+    // The new shape, and on X11 the overlay's picture at once behind it.
+    void pictureWithShape();
     void updateShape();
 
     // Outer position, the window manager's frame included; on X11 in the screen's own pixels.
