@@ -148,6 +148,10 @@ int main(int argc, char** argv)
     };
     const int barY = 70;
 
+    // From a picture at rest: a window manager may still be showing the overlay in (mutter fades
+    // a window in as it maps it, and those pictures were counted as torn).
+    readUntilQuiet(view, Clock::now(), 300, 3000);
+
     // The thumb, at its start, dragged to and fro, one pixel every 4 ms; every picture read
     // meanwhile is checked.
     const int thumbX = bar.x + 96 + 16 + 4, y = bar.y + barY;
