@@ -12,8 +12,10 @@
 // The program is started and its overlay shown by the caller (bench/torn-under-wms), with a ground
 // window of one colour beneath the overlay's image and the control panel clear of it.
 // Usage: torn_pictures PANEL-WINDOW OVERLAY-WINDOW GROUND-RGB [STEPS] [DRAG-SECONDS]
-// Prints "figure torn.<what> <count> 0 <unit>" lines and "figure steplatency <ms> 0 ms" (the
-// median time from a step's click to the first changed picture on the screen).
+// Prints "figure torn.<what> <count> 0 <unit>" lines, "figure steplatency <ms> 0 ms" (the
+// median time from a step's click to the first changed picture on the screen) and
+// "figure steplatency.whole <ms> 0 ms" (to the picture the step settles on: a torn picture
+// before it does not count).
 #include "measure.h"
 
 #include <xcb/xcb.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -70,10 +73,18 @@ Picture grab(const Rect& r)
     return p;
 }
 
+bool sceneColour(std::uint32_t px, std::uint32_t ground) { return px == ground || px == 0xff0000 || px == 0x0000ff; }
+
 bool sceneColours(const Picture& p, std::uint32_t ground)
 {
-    return std::all_of(p.begin(), p.end(),
-                       [ground](std::uint32_t px) { return px == ground || px == 0xff0000 || px == 0x0000ff; });
+    return std::all_of(p.begin(), p.end(), [ground](std::uint32_t px) { return sceneColour(px, ground); });
+}
+
+// The colours of a picture that no whole scene has, with how many pixels show each.
+void countForeignColours(const Picture& p, std::uint32_t ground, std::map<std::uint32_t, long>& counts)
+{
+    for (std::uint32_t px : p)
+        if (!sceneColour(px, ground)) ++counts[px];
 }
 
 void fake(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0)
@@ -137,6 +148,10 @@ int main(int argc, char** argv)
     };
     const int barY = 70;
 
+    // From a picture at rest: a window manager may still be showing the overlay in (mutter fades
+    // a window in as it maps it, and those pictures were counted as torn).
+    readUntilQuiet(view, Clock::now(), 300, 3000);
+
     // The thumb, at its start, dragged to and fro, one pixel every 4 ms; every picture read
     // meanwhile is checked.
     const int thumbX = bar.x + 96 + 16 + 4, y = bar.y + barY;
@@ -144,6 +159,7 @@ int main(int argc, char** argv)
     pause(50);
     fake(XCB_BUTTON_PRESS, 1, thumbX, y);
     int pictures = 0, tornWhileDragged = 0, dx = 0, dir = 1;
+    std::map<std::uint32_t, long> foreign;  // in torn pictures, over the drag and the steps
     Picture last;
     const auto start = Clock::now();
     auto nextMove = start;
@@ -157,7 +173,10 @@ int main(int argc, char** argv)
         Picture p = grab(view);
         if (p.empty() || p == last) continue;
         ++pictures;
-        tornWhileDragged += !sceneColours(p, ground);
+        if (!sceneColours(p, ground)) {
+            ++tornWhileDragged;
+            countForeignColours(p, ground, foreign);
+        }
         last = std::move(p);
     }
     fake(XCB_BUTTON_RELEASE, 1, thumbX + dx, y);
@@ -166,7 +185,7 @@ int main(int argc, char** argv)
     // Single steps, each a click on the scroll bar's right arrow (the step of an arrow key), each
     // from a picture at rest.
     int tornSteps = 0, tornPictures = 0, unchanged = 0;
-    std::vector<double> latency;
+    std::vector<double> latency, wholeLatency;
     for (int i = 0; i < steps; ++i) {
         const Picture before = grab(view);
         const auto t0 = Clock::now();
@@ -179,10 +198,18 @@ int main(int argc, char** argv)
         const Picture& after = seen.back().first;
         int torn = 0;
         for (const auto& [p, at] : seen)
-            if ((p != before && p != after) || !sceneColours(p, ground)) ++torn;
+            if ((p != before && p != after) || !sceneColours(p, ground)) {
+                ++torn;
+                countForeignColours(p, ground, foreign);
+            }
         for (const auto& [p, at] : seen)
             if (p != before) {
                 latency.push_back(at);
+                break;
+            }
+        for (const auto& [p, at] : seen)
+            if (p == after) {
+                wholeLatency.push_back(at);
                 break;
             }
         tornPictures += torn;
@@ -192,11 +219,20 @@ int main(int argc, char** argv)
     bench::report("torn.steps.pictures", tornPictures, 0, "pictures");
     bench::report("torn.drag.pictures", tornWhileDragged, 0, "pictures");
     bench::report("steplatency", bench::median(latency), 0, "ms");
+    bench::report("steplatency.whole", bench::median(wholeLatency), 0, "ms");
     std::printf("# %d steps: %zu reached the screen, %d changed no pixel; latency %.2f-%.2f ms; drag: %d distinct "
                 "pictures in %.1f s\n",
                 steps, latency.size(), unchanged,
                 latency.empty() ? NAN : *std::min_element(latency.begin(), latency.end()),
                 latency.empty() ? NAN : *std::max_element(latency.begin(), latency.end()), pictures, dragSeconds);
+    if (!foreign.empty()) {
+        std::vector<std::pair<long, std::uint32_t>> most;
+        for (const auto& [colour, n] : foreign) most.emplace_back(n, colour);
+        std::sort(most.rbegin(), most.rend());
+        std::printf("# colours no whole scene has, in torn pictures (pixels):");
+        for (std::size_t i = 0; i < most.size() && i < 8; ++i) std::printf(" %06x (%ld)", most[i].second, most[i].first);
+        std::printf("%s\n", most.size() > 8 ? " ..." : "");
+    }
     xcb_disconnect(c);
     return 0;
 }

@@ -341,6 +341,8 @@ public:
     WindowMover& mover() { return mover_; }
     // The window shape follows the pixels: recomputed once the running event has been handled.
     void shapeChanged();
+    // The new shape, and on X11 the overlay's picture at once behind it.
+    void pictureWithShape();
     void updateShape();
 
     FormPlacement& placement() { return placement_; }

@@ -267,15 +267,7 @@ check_minimise() {
   move_window "$view" 600 200
   xdotool windowminimize "$main"
   check_until "a minimised panel hides the overlay" hidden shown "$view"
-  if [ "$wm" = marco ]; then
-    # Under marco's compositor the place of the hidden overlay read black now and then (about 1
-    # run in 5 under the sanitizer build, with and without the program's last picture change;
-    # not seen with the program as it was before): measured here until its cause is found.
-    wait_until 5 "$ground" pixel 602 300 >/dev/null
-    echo "# measured: the hidden overlay is gone from the screen: $(pixel 602 300) (the ground: $ground)"
-  else
-    check_until "the hidden overlay is gone from the screen" "$ground" pixel 602 300
-  fi
+  check_until "the hidden overlay is gone from the screen" "$ground" pixel 602 300
   xdotool windowactivate "$main" 2>/dev/null
   check_until "restoring the panel brings the overlay back" shown shown "$view"
   check_until "the overlay is on the screen again" "$face" pixel 602 300

@@ -53,12 +53,19 @@ start_wm() {
       fi ;;
     kwin-nocomp) cmd=(env KWIN_COMPOSE=N kwin_x11) ;;
     mutter) cmd=(mutter --x11 --replace) ;;
-    marco) cmd=(marco --composite) ;;
+    marco)
+      # WMQUIRK(marco): a window minimised is followed by a black frame that shrinks from its place
+      # to the screen's bottom right corner over about 230 ms, drawn over every window, and leaves
+      # parts of itself behind now and then: a read of the screen there got black (1 in 5 runs).
+      # Its settings are kept in the session's own folder, with its animations off.
+      mkdir -p "$x_tmp/glib-2.0/settings"
+      printf '[org/mate/desktop/interface]\nenable-animations=false\n' >"$x_tmp/glib-2.0/settings/keyfile"
+      cmd=(env XDG_CONFIG_HOME="$x_tmp" GSETTINGS_BACKEND=keyfile marco --composite) ;;
     none) return 0 ;;   # a bare X session: nobody moves, sizes or stacks the windows
     *) echo "FAIL: unknown window manager $wm"; exit 1 ;;
   esac
-  bin=${cmd[0]}
-  [ "$bin" = env ] && bin=${cmd[2]}
+  # The program itself: the first word after env and its settings.
+  for bin in "${cmd[@]}"; do [ "$bin" = env ] || [[ $bin == *=* ]] || break; done
   command -v "$bin" >/dev/null || { echo "FAIL: $wm is not installed (scripts/install-deps)"; exit 1; }
   if [ "$wm" != openbox ]; then
     # mutter and KWin want a session bus of their own; the others are quieter with one.
