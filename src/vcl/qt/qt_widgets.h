@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/qt/qt_internal.h"
+#include "vcl/qt/qt_layer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -174,6 +175,9 @@ public:
     void release();
     // Whether a motion with the left button held is the mover's.
     bool busy() const { return armed_ || ownMove_; }
+    // The program moves and sizes the window itself (a layer surface, which no window manager
+    // moves), or leaves it to the window manager again.
+    void moveItself(bool itself) { itself_ = itself; }
 
 private:
     void start(const Grip& grip);
@@ -186,6 +190,7 @@ private:
     QPoint pressRoot_;
     QPointF pressGlobal_;
     bool nativePress_ = false;
+    bool itself_ = false;
     // A move or resize that the program makes itself, where no window manager does it: the edges
     // that follow the pointer (none for a move), and the window's place and size at the press.
     struct OwnMove {
@@ -288,6 +293,8 @@ public:
     // The window shape follows the pixels: recomputed once the running event has been handled.
     void shapeChanged();
     void updateShape();
+    // Whether the window shows as a layer surface of the compositor, not as an X11 window.
+    bool onLayer() const { return layer_ != nullptr; }
 
     // Outer position, the window manager's frame included; on X11 in the screen's own pixels.
     QPoint outerPos() const;
@@ -329,6 +336,13 @@ private:
     void readFrameExtents();
     void frameExtentsChanged();
     void afterMapped();
+    // The parts of the window that show and take the pointer: the own frame and whatever the
+    // controls show (the colour key left out).
+    std::vector<QRect> shapeRects() const;
+    // The overlay as a layer surface where it is to be one (decided at the first showing), and
+    // back to the X11 window at the same place when the compositor fails it.
+    void tryLayer();
+    void leaveLayer(const std::string& why);
     // The enabled, visible button or check box of this window with that mnemonic.
     QAbstractButton* buttonFor(char32_t mnemonic) const;
 
@@ -345,6 +359,7 @@ private:
     bool screenCheckQueued_ = false;
     bool stayOnTop_ = false;
     std::unique_ptr<ShapeBeforePicture> shapeFirst_;  // a shaped overlay under Xwayland
+    std::unique_ptr<LayerOverlay> layer_;
     QRect centreArea_;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;
