@@ -85,7 +85,7 @@ const wl::Output* LayerOverlay::outputFor(QRect place) const
 
 void LayerOverlay::show()
 {
-    if (faulted_ || surface_) return;
+    if (route_.window() != OverlayRoute::Window::Layer || surface_) return;
     // Hidden with the control panel while it is minimised, as an owned window is.
     const QWidget* owner = window_.parentWidget();
     if (!window_.isVisible() || (owner && (!owner->isVisible() || owner->isMinimized()))) return;
@@ -175,8 +175,7 @@ bool LayerOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void LayerOverlay::fault(const std::string& why)
 {
-    if (faulted_) return;
-    faulted_ = true;
+    if (!route_.fault()) return;
     surface_.reset();
     connection_->setListener(nullptr);
     window_.setAttribute(Qt::WA_DontShowOnScreen, false);

@@ -90,7 +90,7 @@ private:
     bool stayOnTop_ = false;
     bool keyboardIn_ = false;
     bool pointerIn_ = false;
-    bool faulted_ = false;
+    OverlayRoute route_{true};
 };
 
 }  // namespace vcl::qt
