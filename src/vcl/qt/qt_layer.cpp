@@ -55,6 +55,10 @@ LayerOverlay::LayerOverlay(QWidget& window, std::unique_ptr<wl::Connection> conn
     window_.installEventFilter(this);
     if (QWidget* owner = window_.parentWidget()) owner->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { updateLayer(); });
+    // WMQUIRK(sway 1.7): while a button is held it gives the pointer relative to where the surface
+    // was at the press, however it moved since (a drag went +60,+48 for +50,+40); labwc relative
+    // to where it is. sway names its socket for every program it starts.
+    originAtPress_ = qEnvironmentVariableIsSet("SWAYSOCK");
 }
 
 LayerOverlay::~LayerOverlay()
@@ -106,6 +110,7 @@ void LayerOverlay::hide()
     keyboardIn_ = false;
     pointerIn_ = false;
     buttons_ = {};
+    pressOrigin_.reset();
 }
 
 void LayerOverlay::placeChanged()
@@ -188,7 +193,7 @@ void LayerOverlay::sendMouse(QEvent::Type type, Qt::MouseButton button)
 {
     QWindow* win = window_.windowHandle();
     if (!win || !surface_) return;
-    const QPointF global = QPointF(surface_->eventOrigin()) + pointer_;
+    const QPointF global = QPointF(pressOrigin_ ? *pressOrigin_ : surface_->eventOrigin()) + pointer_;
     QMouseEvent event(type, pointer_, pointer_, global, button, buttons_, QGuiApplication::keyboardModifiers());
     QCoreApplication::sendEvent(win, &event);
 }
@@ -241,9 +246,11 @@ void LayerOverlay::pointerButton(std::uint32_t code, bool pressed)
                                    : code == BTN_MIDDLE ? Qt::MiddleButton
                                                         : Qt::NoButton;
     if (button == Qt::NoButton) return;
+    if (pressed && !buttons_ && originAtPress_ && surface_) pressOrigin_ = surface_->eventOrigin();
     buttons_.setFlag(button, pressed);
     updateLayer();
     sendMouse(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, button);
+    if (!buttons_) pressOrigin_.reset();
 }
 
 void LayerOverlay::keyboardFocus(bool in)

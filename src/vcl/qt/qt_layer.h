@@ -86,6 +86,10 @@ private:
     std::function<QRegion()> inputRegion_;
     std::unique_ptr<wl::LayerSurface> surface_;
     QPointF pointer_;  // on the surface
+    // Where the surface was at the press, while the button is held, where the compositor gives
+    // the pointer relative to that place (sway).
+    std::optional<QPoint> pressOrigin_;
+    bool originAtPress_ = false;
     Qt::MouseButtons buttons_;
     bool stayOnTop_ = false;
     bool keyboardIn_ = false;
