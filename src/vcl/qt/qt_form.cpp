@@ -1,16 +1,13 @@
-// Forms: top-level windows, their placement, shape (colour key), stay-on-top and keyboard. The
-// overlay's own frame is in qt_frame.cpp.
+// Forms: top-level windows, their shape (colour key), stay-on-top and keyboard. Their place is in
+// qt_placement.cpp, the overlay's own frame in qt_frame.cpp.
 #include "vcl/qt/qt_widgets.h"
 
 #include "vcl/keyboard.h"
-#include "vcl/placement.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -38,18 +35,6 @@ Qt::WindowFlags flagsFor(const FormParams& p)
            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 }
 
-TRect toTRect(const QRect& r)
-{
-    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-}
-
-std::vector<TRect> workAreas()
-{
-    std::vector<TRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(toTRect(screen->availableGeometry()));
-    return areas;
-}
-
 // A key press in the words of the form's keyboard rules.
 KeyPress keyPressOf(const QKeyEvent* key)
 {
@@ -75,14 +60,6 @@ FocusKind focusKindOf(const QAbstractButton* focus)
     if (qobject_cast<const QPushButton*>(focus)) return FocusKind::PushButton;
     if (qobject_cast<const QCheckBox*>(focus)) return FocusKind::CheckBox;
     return FocusKind::Other;
-}
-
-QScreen* screenOf(const QWidget* w)
-{
-    if (w) {
-        if (QScreen* s = w->screen()) return s;
-    }
-    return QGuiApplication::primaryScreen();
 }
 
 }  // namespace
@@ -144,7 +121,10 @@ bool ShapeBeforePicture::holdsBack()
 }
 
 FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
-    : QWidget(owner, flagsFor(params)), form_(form), owner_(owner)
+    : QWidget(owner, flagsFor(params)), form_(form), owner_(owner), keyed_(params.transparentColor),
+      key_(toQColor(params.transparentColorValue).rgb()),
+      frame_(params.borderStyle == TBorderStyle::bsSizeToolWin ? new OwnFrame(*this, mover_, key_) : nullptr),
+      placement_(*this, owner, params.position == TPosition::poScreenCenter, frame_)
 {
     setWindowTitle(toQString(params.caption));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -153,11 +133,7 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     if (!params.useSystemColor) pal.setColor(QPalette::Window, toQColor(params.color));
     setPalette(pal);
     setFont(toQFont(params.font));
-    keyed_ = params.transparentColor;
-    key_ = toQColor(params.transparentColorValue).rgb();
-    centre_ = params.position == TPosition::poScreenCenter;
-    if (params.borderStyle == TBorderStyle::bsSizeToolWin) {
-        frame_ = new OwnFrame(*this, mover_, key_);
+    if (frame_) {
         client_ = new QWidget(this);
         client_->setAutoFillBackground(true);
         client_->setPalette(pal);
@@ -176,14 +152,13 @@ FormWidget::FormWidget(TForm& form, const FormParams& params, QWidget* owner)
     // window that has a parent native too (the overlay's parent is the control panel: thirty
     // X windows, each made and repainted on its own).
     create();
-    watchScreens();
     if (frame_) {
         x11::ownFrameHints(this);
     } else {
         x11::frameFunctions(this);
         // The window manager answers while the controls are made, and the first showing, which
         // needs the frame to centre the window, then reads it without waiting.
-        if (centre_) x11::requestFrameExtents(this);
+        if (params.position == TPosition::poScreenCenter) x11::requestFrameExtents(this);
     }
     if (keyed_) updateShape();
 }
@@ -259,6 +234,7 @@ void FormWidget::tryLayer()
     layer_ = LayerOverlay::tryFor(*this, [this] { return regionOf(shapeRects()); });
     if (!layer_) return;
     mover_.moveItself(true);
+    placement_.setOnLayer(true);
     layer_->setStayOnTop(stayOnTop_);
     layer_->onFault = [this](const std::string& why) {
         // Once the fault's own handling has returned: it runs inside the layer's code.
@@ -273,6 +249,7 @@ void FormWidget::leaveLayer(const std::string& why)
     const bool shown = isVisible();
     layer_.reset();
     mover_.moveItself(false);
+    placement_.setOnLayer(false);
     if (!shown) return updateShape();
     // Shown to Qt but never mapped: hidden and shown again, now mapped, at the same place.
     hide();
@@ -281,158 +258,6 @@ void FormWidget::leaveLayer(const std::string& why)
     show();
     raise();
     activateWindow();
-}
-
-QMargins FormWidget::frameMargins() const
-{
-    if (frame_) return {};
-    if (x11::available()) {
-        // The frame as the window manager announces it, in Qt's (possibly scaled) pixels.
-        const qreal ratio = devicePixelRatioF();
-        const QMargins& m = wmExtents_;
-        return QMargins(qRound(m.left() / ratio), qRound(m.top() / ratio), qRound(m.right() / ratio),
-                        qRound(m.bottom() / ratio));
-    }
-    return isVisible() && windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-void FormWidget::readFrameExtents()
-{
-    if (frame_) return;
-    if (auto m = x11::frameExtents(this)) wmExtents_ = *m;
-}
-
-QPoint FormWidget::outerPos() const
-{
-    // On X11 in the screen's own pixels: under a scaled screen Qt's coordinates cannot name every
-    // pixel, and a one-pixel nudge must move one pixel.
-    if (layer_) return placedAt();
-    if (auto client = x11::clientPosition(this))
-        return *client - QPoint(wmExtents_.left(), wmExtents_.top());
-    return placedAt();
-}
-
-QPoint FormWidget::placedAt() const
-{
-    const QMargins m = frameMargins();
-    return geometry().topLeft() - QPoint(m.left(), m.top());
-}
-
-QSize FormWidget::outerSize() const
-{
-    const QMargins m = frameMargins();
-    return size().grownBy(m);
-}
-
-void FormWidget::setOuterPos(QPoint pos)
-{
-    if (!layer_ && x11::moveClient(this, pos + QPoint(wmExtents_.left(), wmExtents_.top()))) return;
-    placeAt(pos);
-}
-
-void FormWidget::placeAt(QPoint pos)
-{
-    // Qt places the client area (its windows have static gravity); the frame goes around it.
-    const QMargins m = frameMargins();
-    setGeometry(QRect(pos + QPoint(m.left(), m.top()), size()));
-}
-
-void FormWidget::placeForShowing()
-{
-    FormShowing showing;
-    showing.first = !everShown_;
-    showing.position = centre_ ? TPosition::poScreenCenter : TPosition::poDesigned;
-    const bool centring = showing.first && centre_;
-    // The frame that the window manager will add, asked for as the window was made: openbox,
-    // xfwm4, mutter and marco have answered by now.
-    // WMQUIRK(kwin_x11): it answers only once the window is mapped (a wait of 200 ms got nothing),
-    // with a 1 x 1 frame at first and the real one later; the window is then centred again as long
-    // as nobody has moved it (frameExtentsChanged).
-    if (centring) readFrameExtents();
-    const QPoint at = placedAt();
-    const QSize outer = outerSize();
-    showing.outerTopLeft = TPoint{at.x(), at.y()};
-    showing.outerWidth = outer.width();
-    showing.outerHeight = outer.height();
-    QWidget* active = QApplication::activeWindow();
-    const QRect workArea = [&] {
-        QScreen* screen = screenOf(active ? active : owner_.data());
-        showing.activeMonitor = screen ? toTRect(screen->geometry()) : TRect{};
-        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    }();
-    showing.activeWorkArea = toTRect(workArea);
-    if (QScreen* here = QGuiApplication::screenAt(at + QPoint(1, 1))) showing.formMonitor = toTRect(here->geometry());
-    showing.captionHeight = captionBarHeight();
-    showing.workAreas = workAreas();
-
-    everShown_ = true;
-    if (const std::optional<TPoint> to = PlaceOnShowing(showing)) placeAt(QPoint(to->X, to->Y));
-    if (centring) {
-        centreArea_ = workArea;
-        centredAt_ = geometry().topLeft();
-    }
-}
-
-int FormWidget::captionBarHeight() const
-{
-    // The own caption under its border; else the window manager's frame above the client area.
-    return frame_ ? frame_->captionBarHeight() : frameMargins().top();
-}
-
-void FormWidget::keepOnScreen()
-{
-    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    const QPoint at = placedAt();
-    const std::optional<TPoint> to = BackOnScreen(TPoint{at.x(), at.y()}, outerSize().width(), captionBarHeight(), workAreas());
-    if (to) placeAt(QPoint(to->X, to->Y));
-}
-
-void FormWidget::watchScreens()
-{
-    // A resolution change, a monitor unplugged or a desktop panel added: the caption bar may be
-    // out of reach. Several of these come at once; the check runs once they have.
-    auto screensChanged = [this] {
-        if (screenCheckQueued_) return;
-        screenCheckQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                screenCheckQueued_ = false;
-                keepOnScreen();
-            },
-            Qt::QueuedConnection);
-    };
-    auto watch = [this, screensChanged](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, screensChanged);
-        connect(screen, &QScreen::availableGeometryChanged, this, screensChanged);
-    };
-    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
-    connect(qApp, &QGuiApplication::screenAdded, this, [watch, screensChanged](QScreen* screen) {
-        watch(screen);
-        screensChanged();
-    });
-    connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
-}
-
-void FormWidget::frameExtentsChanged()
-{
-    const QMargins before = wmExtents_;
-    readFrameExtents();
-    if (!centredAt_ || wmExtents_ == before) return;
-    if (geometry().topLeft() != *centredAt_) {
-        centredAt_.reset();  // moved since: the place is the user's now
-        return;
-    }
-    placeAt(centredIn(centreArea_));
-    centredAt_ = geometry().topLeft();
-}
-
-QPoint FormWidget::centredIn(const QRect& area) const
-{
-    const QSize outer = outerSize();
-    const TPoint at = CentredIn(toTRect(area), outer.width(), outer.height());
-    return QPoint(at.X, at.Y);
 }
 
 void FormWidget::showForm()
@@ -448,10 +273,10 @@ void FormWidget::showForm()
     }
     // Decided at the first showing: by then the window manager that says whether it is needed
     // runs (under Xwayland started on demand it may not, as the program starts).
-    if (!everShown_ && keyed_ && frame_) tryLayer();
-    if (!everShown_ && keyed_ && frame_ && !layer_ && ShapeBeforePicture::needed())
+    if (!placement_.shownBefore() && keyed_ && frame_) tryLayer();
+    if (!placement_.shownBefore() && keyed_ && frame_ && !layer_ && ShapeBeforePicture::needed())
         shapeFirst_ = std::make_unique<ShapeBeforePicture>(*this, [this] { updateShape(); });
-    placeForShowing();
+    placement_.placeForShowing();
     show();
     // A layer surface lies above the windows already, and it takes the keyboard when clicked:
     // asking the window manager to activate the X window, which is not mapped, would only take
@@ -500,7 +325,7 @@ void FormWidget::setStayOnTop(bool on)
 void FormWidget::afterMapped()
 {
     if (!isVisible()) return;
-    frameExtentsChanged();
+    placement_.frameExtentsChanged();
     if (!frame_) x11::frameFunctions(this);
     if (shapeFirst_) shapeFirst_->windowRests();
 }
@@ -541,7 +366,7 @@ bool FormWidget::nativeEvent(const QByteArray& type, void* message, qintptr* res
     if (x11::isMapNotify(type, message, id))
         QMetaObject::invokeMethod(this, [this] { afterMapped(); }, Qt::QueuedConnection);
     if (x11::isFrameExtentsChange(type, message, id))
-        QMetaObject::invokeMethod(this, [this] { frameExtentsChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { placement_.frameExtentsChanged(); }, Qt::QueuedConnection);
     // WMQUIRK(kwin_x11, mutter, marco): they put a window in the full-screen state on request
     // (kwin_x11 in the maximised one too), whatever its hints say; a tool window has neither.
     if (frame_ && x11::isStateChange(type, message, id))
@@ -637,20 +462,20 @@ void QtForm::setCursor(TCursor cursor)
 void QtForm::setBounds(int left, int top, int width, int height)
 {
     if (!w()) return;
-    const QMargins m = w()->frameMargins();
+    const QMargins m = w()->placement().frameMargins();
     w()->resize(std::max(0, width - m.left() - m.right()), std::max(0, height - m.top() - m.bottom()));
-    w()->setOuterPos(QPoint(left, top));
+    w()->placement().setOuterPos(QPoint(left, top));
 }
 
 void QtForm::setVisible(bool visible) { visible ? show() : hide(); }
 void QtForm::show() { if (w()) w()->showForm(); }
 void QtForm::hide() { if (w()) w()->hideForm(); }
 bool QtForm::isShown() const { return w() && w()->isVisible(); }
-int QtForm::outerLeft() const { return w() ? w()->outerPos().x() : 0; }
-int QtForm::outerTop() const { return w() ? w()->outerPos().y() : 0; }
-void QtForm::setOuterPos(int left, int top) { if (w()) w()->setOuterPos(QPoint(left, top)); }
-int QtForm::outerWidth() const { return w() ? w()->outerSize().width() : 0; }
-int QtForm::outerHeight() const { return w() ? w()->outerSize().height() : 0; }
+int QtForm::outerLeft() const { return w() ? w()->placement().outerPos().x() : 0; }
+int QtForm::outerTop() const { return w() ? w()->placement().outerPos().y() : 0; }
+void QtForm::setOuterPos(int left, int top) { if (w()) w()->placement().setOuterPos(QPoint(left, top)); }
+int QtForm::outerWidth() const { return w() ? w()->placement().outerSize().width() : 0; }
+int QtForm::outerHeight() const { return w() ? w()->placement().outerSize().height() : 0; }
 int QtForm::clientWidth() const { return w() ? w()->clientArea()->width() : 0; }
 int QtForm::clientHeight() const { return w() ? w()->clientArea()->height() : 0; }
 void QtForm::setStayOnTop(bool stayOnTop) { if (w()) w()->setStayOnTop(stayOnTop); }

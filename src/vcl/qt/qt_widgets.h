@@ -281,6 +281,60 @@ private:
 // window (the overlay) carries a frame of its own (OwnFrame); its shape is then the frame and the
 // non-key pixels, so that every window manager shows it and routes input to it alike. Every other
 // form keeps the window manager's frame.
+// Where a top-level window is and goes: its outer place as the forms see it (on X11 in the
+// screen's own pixels, the window manager's frame included), its place at each showing
+// (PlaceOnShowing), back within reach when the screens change while it is shown, and the window
+// manager's frame around it as last announced.
+class FormPlacement final {
+public:
+    // `frame`: the window's own frame, or none where the window manager draws one.
+    FormPlacement(QWidget& window, QWidget* owner, bool centre, const OwnFrame* frame);
+
+    QPoint outerPos() const;
+    void setOuterPos(QPoint pos);
+    QSize outerSize() const;
+    // Frame sizes that the window manager adds, in Qt's pixels (none around a window with a
+    // frame of its own).
+    QMargins frameMargins() const;
+    // Centres the window at its first showing, or takes it to the active monitor, and brings
+    // its caption bar back within reach (PlaceOnShowing).
+    void placeForShowing();
+    bool shownBefore() const { return everShown_; }
+    // The window shows as a layer surface (LayerOverlay): its place is its geometry, in the
+    // layout's pixels, which are the screen's.
+    void setOnLayer(bool onLayer) { onLayer_ = onLayer; }
+    // The window manager announced a new frame: a window centred at its first showing, which
+    // nobody has moved since, is centred again by its new outer size.
+    void frameExtentsChanged();
+
+private:
+    // While shown: brings the caption bar back within reach after the screens changed.
+    void keepOnScreen();
+    void watchScreens();
+    // The height of the strip at the outer top that the window is dragged by, in Qt's pixels.
+    int captionBarHeight() const;
+    QPoint centredIn(const QRect& area) const;
+    // Where the window is and goes, outer position in Qt's (possibly scaled) pixels, as screens
+    // and work areas are given.
+    QPoint placedAt() const;
+    void placeAt(QPoint pos);
+    void readFrameExtents();
+
+    QWidget& window_;
+    QPointer<QWidget> owner_;
+    const OwnFrame* frame_;
+    bool centre_;
+    bool everShown_ = false;
+    bool onLayer_ = false;
+    bool screenCheckQueued_ = false;
+    // The window manager's frame, in screen pixels, as it last announced it.
+    QMargins wmExtents_;
+    // Where the first showing centred the window, in which work area, while nobody has moved it
+    // since.
+    QRect centreArea_;
+    std::optional<QPoint> centredAt_;
+};
+
 class FormWidget final : public QWidget {
 public:
     FormWidget(TForm& form, const FormParams& params, QWidget* owner);
@@ -296,16 +350,11 @@ public:
     // Whether the window shows as a layer surface of the compositor, not as an X11 window.
     bool onLayer() const { return layer_ != nullptr; }
 
-    // Outer position, the window manager's frame included; on X11 in the screen's own pixels.
-    QPoint outerPos() const;
-    void setOuterPos(QPoint pos);
-    QSize outerSize() const;
+    FormPlacement& placement() { return placement_; }
+    const FormPlacement& placement() const { return placement_; }
     void showForm();
     void hideForm();
     void setStayOnTop(bool on);
-    // Frame sizes that the window manager adds, in Qt's pixels (none around a window with a
-    // frame of its own).
-    QMargins frameMargins() const;
     void setTabOrder(const std::vector<QWidget*>& order);
     // Keyboard handling of the form (mnemonics, Enter on buttons) for one of its controls.
     void watch(QWidget* control);
@@ -320,21 +369,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Centres the window at its first showing, or takes it to the active monitor, and brings
-    // its caption bar back within reach (PlaceOnShowing).
-    void placeForShowing();
-    // While shown: brings the caption bar back within reach after the screens changed.
-    void keepOnScreen();
-    void watchScreens();
-    // The height of the strip at the outer top that the window is dragged by, in Qt's pixels.
-    int captionBarHeight() const;
-    QPoint centredIn(const QRect& area) const;
-    // Where the window is and goes, outer position in Qt's (possibly scaled) pixels, as screens
-    // and work areas are given.
-    QPoint placedAt() const;
-    void placeAt(QPoint pos);
-    void readFrameExtents();
-    void frameExtentsChanged();
     void afterMapped();
     // The parts of the window that show and take the pointer: the own frame and whatever the
     // controls show (the colour key left out).
@@ -350,21 +384,14 @@ private:
     QPointer<QWidget> owner_;
     QWidget* client_ = nullptr;
     WindowMover mover_{*this};
-    OwnFrame* frame_ = nullptr;  // a child of the window
-    bool keyed_ = false;
-    QRgb key_ = 0;
-    bool centre_ = false;
-    bool everShown_ = false;
+    bool keyed_;
+    QRgb key_;
+    OwnFrame* frame_;  // a child of the window
+    FormPlacement placement_;
     bool shapeDirty_ = false;
-    bool screenCheckQueued_ = false;
     bool stayOnTop_ = false;
     std::unique_ptr<ShapeBeforePicture> shapeFirst_;  // a shaped overlay under Xwayland
     std::unique_ptr<LayerOverlay> layer_;
-    QRect centreArea_;
-    // The window manager's frame, in screen pixels, as it last announced it.
-    QMargins wmExtents_;
-    // Where the first showing centred the window, while nobody has moved it since.
-    std::optional<QPoint> centredAt_;
     QSize lastClientSize_;
     std::vector<QPointer<QWidget>> tabOrder_;
 };
