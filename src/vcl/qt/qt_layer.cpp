@@ -26,6 +26,9 @@ bool OverlayRoute::fault()
     return true;
 }
 
+// WMQUIRK(labwc, sway): wlroots' X11 window manager knows no "above" and lists every X11 window for
+// the taskbar; nothing from the X11 side kept the overlay above an active native window there, and
+// its moves start from the pointer's position, not the press (measured under labwc 0.8.3).
 std::unique_ptr<LayerOverlay> LayerOverlay::tryFor(QWidget& window, std::function<QRegion()> inputRegion)
 {
     // Where the X11 window manager keeps a window above the others, the X11 window does all:
