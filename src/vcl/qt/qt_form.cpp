@@ -245,15 +245,14 @@ void FormWidget::tryLayer()
 void FormWidget::leaveLayer(const std::string& why)
 {
     qWarning("Trevasc: the overlay shows as an X11 window from now on: %s", why.c_str());
-    const QRect place = geometry();
     const bool shown = isVisible();
     layer_.reset();
     mover_.moveItself(false);
     placement_.setOnLayer(false);
     if (!shown) return updateShape();
-    // Shown to Qt but never mapped: hidden and shown again, now mapped, at the same place.
+    // Shown to Qt but never mapped: hidden and shown again, now mapped, at the same place (Qt
+    // keeps the geometry).
     hide();
-    setGeometry(place);
     updateShape();
     show();
     raise();
