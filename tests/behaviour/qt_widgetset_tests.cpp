@@ -242,6 +242,48 @@ TEST(ShapeBeforePicture, OnlyUnderXwaylandWithMutterBefore48)
             << "Xwayland " << c.throughXwayland << ", mutter " << (c.mutter ? "\"" + *c.mutter + "\"" : "none");
 }
 
+// The overlay is a layer surface only where the X11 window manager keeps nothing above and the
+// compositor offers the layer shell (labwc, sway); GNOME, KWin and every X11 desktop keep the X11
+// window.
+TEST(OverlayRoute, LayerSurfaceOnlyWhereNothingElseStaysAbove)
+{
+    struct Case {
+        bool keepsAbove, wayland, layerShell, layer;
+    };
+    const Case cases[] = {
+        {false, true, true, true},    // labwc, sway
+        {true, true, true, false},    // KWin: its window manager keeps X11 windows above
+        {true, true, false, false},   // GNOME Shell
+        {false, true, false, false},  // a compositor without the layer shell: X11 as before
+        {false, false, true, false},  // no Wayland session: X11 without a window manager
+        {true, false, false, false},  // openbox and the other X11 window managers
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qt::OverlayRoute::layerUnder(c.keepsAbove, c.wayland, c.layerShell), c.layer)
+            << "keeps above " << c.keepsAbove << ", Wayland " << c.wayland << ", layer shell " << c.layerShell;
+}
+
+// A fault of the compositor's (the surface refused or closed, the connection or the output gone)
+// takes the overlay to its X11 window for the rest of the run, once; and the layer follows "Stay
+// on top" and whether the person works in the program.
+TEST(OverlayRoute, AFaultLeavesTheLayerSurfaceForGood)
+{
+    qt::OverlayRoute route(true);
+    EXPECT_EQ(route.window(), qt::OverlayRoute::Window::Layer);
+    EXPECT_TRUE(route.fault());
+    EXPECT_EQ(route.window(), qt::OverlayRoute::Window::X11);
+    EXPECT_FALSE(route.fault()) << "a second fault changes nothing";
+    EXPECT_EQ(route.window(), qt::OverlayRoute::Window::X11);
+    qt::OverlayRoute x11(false);
+    EXPECT_FALSE(x11.fault());
+    EXPECT_EQ(x11.window(), qt::OverlayRoute::Window::X11);
+
+    EXPECT_TRUE(qt::OverlayRoute::topLayer(true, false)) << "Stay on top: above another program's window";
+    EXPECT_TRUE(qt::OverlayRoute::topLayer(true, true));
+    EXPECT_TRUE(qt::OverlayRoute::topLayer(false, true)) << "above while the program is in use";
+    EXPECT_FALSE(qt::OverlayRoute::topLayer(false, false)) << "below once another program's window is active";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -186,6 +186,8 @@ void FormWidget::updateShape()
     shapeDirty_ = false;
     QWindow* win = windowHandle();
     if (!keyed_ || !win) return;
+    // The layer surface takes its input region with its next picture.
+    if (layer_) return layer_->pictureChanged();
     if (palette().color(QPalette::Window).rgb() != key_) {
         if (!win->mask().isEmpty()) {
             win->setMask(QRegion());
@@ -193,6 +195,20 @@ void FormWidget::updateShape()
         }
         return;
     }
+    std::vector<QRect> shape = shapeRects();
+    // An empty region would mean "no mask" and show the whole window: keep one pixel outside.
+    if (shape.empty()) shape.emplace_back(-1, -1, 1, 1);
+    const QRegion current = win->mask();
+    if (std::equal(shape.begin(), shape.end(), current.begin(), current.end())) return;
+    // The shape goes to the screen window only: a widget mask would also clip every later paint
+    // of the window to hundreds of one-pixel-high rectangles, which costs more than the redraw.
+    win->setMask(regionOf(shape));
+    x11::inputShapeAsBounding(this, true);
+}
+
+std::vector<QRect> FormWidget::shapeRects() const
+{
+    if (palette().color(QPalette::Window).rgb() != key_) return {rect()};
     // The own caption and border always show; of the client area, what its controls show.
     std::vector<QRect> rects;
     if (frame_) {
@@ -220,15 +236,37 @@ void FormWidget::updateShape()
             rects.push_back(w->geometry().translated(offset));
         }
     }
-    std::vector<QRect> shape = unitedRects(rects, placed, rect());
-    // An empty region would mean "no mask" and show the whole window: keep one pixel outside.
-    if (shape.empty()) shape.emplace_back(-1, -1, 1, 1);
-    const QRegion current = win->mask();
-    if (std::equal(shape.begin(), shape.end(), current.begin(), current.end())) return;
-    // The shape goes to the screen window only: a widget mask would also clip every later paint
-    // of the window to hundreds of one-pixel-high rectangles, which costs more than the redraw.
-    win->setMask(regionOf(shape));
-    x11::inputShapeAsBounding(this, true);
+    return unitedRects(rects, placed, rect());
+}
+
+void FormWidget::tryLayer()
+{
+    layer_ = LayerOverlay::tryFor(*this, [this] { return regionOf(shapeRects()); });
+    if (!layer_) return;
+    mover_.moveItself(true);
+    placement_.setOnLayer(true);
+    layer_->setStayOnTop(stayOnTop_);
+    layer_->onFault = [this](const std::string& why) {
+        // Once the fault's own handling has returned: it runs inside the layer's code.
+        QMetaObject::invokeMethod(this, [this, why] { leaveLayer(why); }, Qt::QueuedConnection);
+    };
+}
+
+void FormWidget::leaveLayer(const std::string& why)
+{
+    qWarning("Trevasc: the overlay shows as an X11 window from now on: %s", why.c_str());
+    const bool shown = isVisible();
+    layer_.reset();
+    mover_.moveItself(false);
+    placement_.setOnLayer(false);
+    if (!shown) return updateShape();
+    // Shown to Qt but never mapped: hidden and shown again, now mapped, at the same place (Qt
+    // keeps the geometry).
+    hide();
+    updateShape();
+    show();
+    raise();
+    activateWindow();
 }
 
 void FormWidget::showForm()
@@ -236,6 +274,7 @@ void FormWidget::showForm()
     // WMQUIRK(kwin_x11, marco): they minimise an owned window on its own; the window is then iconic
     // and Qt takes it for hidden, and its show would not bring it back.
     x11::deiconify(this);
+    if (isVisible() && layer_) return;
     if (isVisible()) {
         raise();
         activateWindow();
@@ -243,10 +282,15 @@ void FormWidget::showForm()
     }
     // Decided at the first showing: by then the window manager that says whether it is needed
     // runs (under Xwayland started on demand it may not, as the program starts).
-    if (!placement_.shownBefore() && keyed_ && frame_ && ShapeBeforePicture::needed())
+    if (!placement_.shownBefore() && keyed_ && frame_) tryLayer();
+    if (!placement_.shownBefore() && keyed_ && frame_ && !layer_ && ShapeBeforePicture::needed())
         shapeFirst_ = std::make_unique<ShapeBeforePicture>(*this, [this] { updateShape(); });
     placement_.placeForShowing();
     show();
+    // A layer surface lies above the windows already, and it takes the keyboard when clicked:
+    // asking the window manager to activate the X window, which is not mapped, would only take
+    // the focus from the control panel.
+    if (layer_) return;
     raise();
     activateWindow();
     if (!frame_) x11::frameFunctions(this);
@@ -261,6 +305,7 @@ void FormWidget::setStayOnTop(bool on)
 {
     if (on == stayOnTop_) return;
     stayOnTop_ = on;
+    if (layer_) layer_->setStayOnTop(on);
     if (x11::available()) {
         // On X11 the window manager's state alone: Qt's flag would replace the X window at the
         // next showing (and with it the pointer shapes and the shape).

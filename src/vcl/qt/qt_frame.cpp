@@ -85,13 +85,15 @@ void WindowMover::start(const Grip& grip)
 {
     // On X11 the window manager is asked with the press position as the anchor, so that the
     // window follows the pointer from the press on; elsewhere Qt's own request.
-    if (x11::available()) {
+    if (itself_) {
+        // No window manager moves a layer surface.
+    } else if (x11::available()) {
         if (x11::startMoveResize(&window_, pressRoot_, grip.direction)) return;
     } else if (QWindow* win = window_.windowHandle()) {
         if (grip.edges ? win->startSystemResize(grip.edges) : win->startSystemMove()) return;
     }
-    // Nobody moves windows (no window manager runs): the program follows the pointer itself, for
-    // as long as the press's grab of the pointer lasts.
+    // Nobody else moves the window (no window manager runs, or it is a layer surface): the program
+    // follows the pointer itself, for as long as the press lasts.
     ownMove_ = OwnMove{grip.edges, window_.geometry()};
 }
 
@@ -258,7 +260,8 @@ bool OwnFrame::pressed(QMouseEvent* event)
     } else if (hit.grip) {
         // The move or resize starts at the first motion: a click alone changes nothing.
         mover_.arm(*hit.grip);
-        window_.activateWindow();
+        // A window that Qt does not map (a layer surface) gets the keyboard from the compositor.
+        if (!window_.testAttribute(Qt::WA_DontShowOnScreen)) window_.activateWindow();
     }
     return true;
 }

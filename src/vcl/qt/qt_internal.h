@@ -116,6 +116,9 @@ void initialize();
 bool available();
 // Whether the program runs in a Wayland session, through Xwayland.
 bool throughXwayland();
+// Whether the window manager that runs keeps a window above the others when asked (it lists
+// "above" among the states it supports).
+bool windowManagerKeepsAbove();
 // The version that mutter (GNOME Shell's window manager) announces, "43.8" say; empty under
 // another window manager, none while no window manager runs.
 std::optional<std::string> mutterVersion();

@@ -63,7 +63,9 @@ void FormPlacement::readFrameExtents()
 QPoint FormPlacement::outerPos() const
 {
     // On X11 in the screen's own pixels: under a scaled screen Qt's coordinates cannot name every
-    // pixel, and a one-pixel nudge must move one pixel.
+    // pixel, and a one-pixel nudge must move one pixel. A layer surface goes where the window's
+    // geometry says (its X window is never mapped).
+    if (onLayer_) return placedAt();
     if (auto client = x11::clientPosition(&window_))
         return *client - QPoint(wmExtents_.left(), wmExtents_.top());
     return placedAt();
@@ -83,7 +85,7 @@ QSize FormPlacement::outerSize() const
 
 void FormPlacement::setOuterPos(QPoint pos)
 {
-    if (x11::moveClient(&window_, pos + QPoint(wmExtents_.left(), wmExtents_.top()))) return;
+    if (!onLayer_ && x11::moveClient(&window_, pos + QPoint(wmExtents_.left(), wmExtents_.top()))) return;
     placeAt(pos);
 }
 

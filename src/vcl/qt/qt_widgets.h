@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/qt/qt_internal.h"
+#include "vcl/qt/qt_layer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -174,6 +175,9 @@ public:
     void release();
     // Whether a motion with the left button held is the mover's.
     bool busy() const { return armed_ || ownMove_; }
+    // The program moves and sizes the window itself (a layer surface, which no window manager
+    // moves), or leaves it to the window manager again.
+    void moveItself(bool itself) { itself_ = itself; }
 
 private:
     void start(const Grip& grip);
@@ -186,6 +190,7 @@ private:
     QPoint pressRoot_;
     QPointF pressGlobal_;
     bool nativePress_ = false;
+    bool itself_ = false;
     // A move or resize that the program makes itself, where no window manager does it: the edges
     // that follow the pointer (none for a move), and the window's place and size at the press.
     struct OwnMove {
@@ -295,6 +300,9 @@ public:
     // its caption bar back within reach (PlaceOnShowing).
     void placeForShowing();
     bool shownBefore() const { return everShown_; }
+    // The window shows as a layer surface (LayerOverlay): its place is its geometry, in the
+    // layout's pixels, which are the screen's.
+    void setOnLayer(bool onLayer) { onLayer_ = onLayer; }
     // The window manager announced a new frame, or mapped the window: a window centred at its
     // first showing by another frame, which nobody has moved since, is centred again by its new
     // outer size.
@@ -319,6 +327,7 @@ private:
     const OwnFrame* frame_;
     bool centre_;
     bool everShown_ = false;
+    bool onLayer_ = false;
     bool screenCheckQueued_ = false;
     // The window manager's frame, in screen pixels, as it last announced it.
     QMargins wmExtents_;
@@ -344,6 +353,8 @@ public:
     // The new shape, and on X11 the overlay's picture at once behind it.
     void pictureWithShape();
     void updateShape();
+    // Whether the window shows as a layer surface of the compositor, not as an X11 window.
+    bool onLayer() const { return layer_ != nullptr; }
 
     FormPlacement& placement() { return placement_; }
     const FormPlacement& placement() const { return placement_; }
@@ -365,6 +376,13 @@ protected:
 
 private:
     void afterMapped();
+    // The parts of the window that show and take the pointer: the own frame and whatever the
+    // controls show (the colour key left out).
+    std::vector<QRect> shapeRects() const;
+    // The overlay as a layer surface where it is to be one (decided at the first showing), and
+    // back to the X11 window at the same place when the compositor fails it.
+    void tryLayer();
+    void leaveLayer(const std::string& why);
     // The enabled, visible button or check box of this window with that mnemonic.
     QAbstractButton* buttonFor(char32_t mnemonic) const;
 
@@ -379,6 +397,7 @@ private:
     bool shapeDirty_ = false;
     bool stayOnTop_ = false;
     std::unique_ptr<ShapeBeforePicture> shapeFirst_;  // a shaped overlay under Xwayland
+    std::unique_ptr<LayerOverlay> layer_;
     QSize lastClientSize_;
     std::vector<QPointer<QWidget>> tabOrder_;
 };

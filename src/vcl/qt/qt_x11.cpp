@@ -173,6 +173,13 @@ bool throughXwayland()
     return available() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
+bool windowManagerKeepsAbove()
+{
+    const Server& x = server();
+    return available() && windowManagerCheck() != XCB_WINDOW_NONE &&
+           contains(property(x.c, x.root, atom(NetSupported), XCB_ATOM_ATOM), atom(NetWmStateAbove));
+}
+
 std::optional<std::string> mutterVersion()
 {
     if (!available()) return std::nullopt;
