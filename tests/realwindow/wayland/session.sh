@@ -104,7 +104,10 @@ start_wayland() {
       # first X client: the command that says the displays is that client).
       chmod 711 "$x_tmp"
       chown nobody "$x_tmp/runtime" "$x_tmp/home"
+      # WMQUIRK(sway 1.7): it tiles the panel beside the native window; a person floats it, as
+      # this rule does.
       printf '%s\n' 'xwayland enable' "output * resolution ${width}x$height position 0 0" \
+        'for_window [title="^Trevasc"] floating enable' \
         "exec sh -c 'xhost +si:localuser:root && echo \"\$DISPLAY \$WAYLAND_DISPLAY\" >$said'" >"$x_tmp/sway.conf"
       chmod 644 "$x_tmp/sway.conf"
       cmd=(setpriv --reuid=nobody --regid=nogroup --clear-groups

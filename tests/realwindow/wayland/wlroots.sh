@@ -97,7 +97,7 @@ free_x=$((width - 60)) free_y=$((height - 40))
 n=$(presses)
 click_at $free_x $free_y
 at=$(wait_press "$n")
-[ "$at" != lost ] || { echo "FAIL: a click straight on the native window did not reach it"; exit 1; }
+[ "$at" != lost ] || { fail "a click straight on the native window did not reach it"; exit 1; }
 read -r lx ly <<<"$at"
 ox=$((free_x - lx)) oy=$((free_y - ly))
 xdotool windowactivate "$main"
