@@ -52,8 +52,12 @@ expect_until() {
 # its width, read from line 2, which lies level through the centre (123 rows down) from the image's
 # left edge to its right one in the line colour (the two lines that cross it leave a gap of a
 # pixel or two); nothing when no such line is seen.
+# The compositor draws the pointer into the picture: it is parked on the native window's bottom
+# right corner first, clear of everything read.
+park() { move_to $((width - 3)) $((height - 3)); }
 overlay_seen() {
   local row
+  park
   screen || return 1
   row=$(convert "$x_tmp/screen.png" -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' -colorspace gray \
     -scale "1x$height!" -depth 16 txt:- | awk -F'[,:() ]+' -v w=$width 'NR > 1 && $3 * w >= 100 * 65535 {print $2; exit}')
@@ -63,16 +67,20 @@ overlay_seen() {
       END {if (f != "") print f, row - 123, l - f + 1}'
 }
 overlay_at() { overlay_seen | awk '{print $1, $2}'; }
-# toggle_stay_on_top: a click on "Stay on top", seen to take (its box changes on the screen).
+# toggle_stay_on_top: a click on "Stay on top", seen to take: its box, looked at with the pointer
+# away (the box under the pointer is highlighted), shows the change on the screen.
 # WMQUIRK(labwc 0.8): the first click on the panel after it was brought up by its taskbar entry
 # was lost now and then: such a click is given once more, and says so.
 toggle_stay_on_top() {
   local box
+  move_to $((mx + 330)) $((my + 135))
   box=$(composed_pixel $((mx + 473)) $((my + 109)))
   click_client "$main" 473 109
+  move_to $((mx + 330)) $((my + 135))
   if ! wait_until 2 yes holds box_differs "$box" >/dev/null; then
     echo "# the click on Stay on top was lost; given once more"
     click_client "$main" 473 109
+    move_to $((mx + 330)) $((my + 135))
   fi
   wait_until 2 yes holds box_differs "$box" >/dev/null
   check_differs "Stay on top: its box changes on the screen" "$(composed_pixel $((mx + 473)) $((my + 109)))" "$box"
@@ -131,8 +139,9 @@ expect stay_on_top "Stay on top ticked: the overlay stays seen above the native 
   "$kept of 3" "3 of 3"
 echo "# measured: the panel stayed seen above the native window after $panel_kept of 3 clicks into it"
 
-# The X11 window beneath, placed under the overlay's lower right grey (clear of its hole), and the
-# panel brought up again as a person does after starting another program.
+# The X11 window beneath, placed under the overlay's lower right grey (clear of its hole) and
+# reaching past the overlay's right, where it is seen; brought up before each of its cases, as the
+# native window, clicked, covers it.
 "$holed_tool" input $((cx + 180)) $((cy + 130)) >"$x_tmp/holed.log" 2>&1 &
 x_pids+=($!)
 wait_until 5 yes holds xdotool search --onlyvisible --name '^holed$' ||
@@ -141,29 +150,30 @@ holed=$(xdotool search --onlyvisible --name '^holed$' | head -n1)
 [ "$session" = sway ] || move_window "$holed" $((cx + 180)) $((cy + 130))
 x_presses() { grep -c '^press ' "$x_tmp/holed.log"; }
 more_x_presses_than() { [ "$(x_presses)" -gt "$1" ]; }
+x11_seen() { park; [ "$(composed_pixel $((cx + 400)) $((cy + 200)))" = 200,60,160 ]; }
+x11_up() { xdotool windowactivate "$holed"; wait_until 5 yes holds x11_seen >/dev/null; }
 
-# The overlay brought up as a person does who lost it beneath another window: "Show mask window"
-# (where it stays on top, it has not gone). The run ends when it is not seen.
+# panel_up: the panel brought up as its taskbar entry does (the native window, clicked, covers it).
+panel_up() { xdotool windowactivate "$main"; wait_until 5 "$main" active_window >/dev/null; }
+# bring_back: the overlay brought up as a person does who lost it beneath another window: the
+# panel, then "Show mask window" (where it stays on top, it has not gone). The run ends when it is
+# not seen.
 bring_back() {
   panel_up
   click_client "$main" 60 18
   wait_until 5 yes holds overlay_seen >/dev/null
   read -r cx cy cw <<<"$(overlay_seen)"
-  [ -n "${cx:-}" ] || { fail "Show mask window: the overlay is not seen"; shot "${TMPDIR:-/tmp}/trevasc-wlroots-lost-$$.png"; end_report "under $session"; }
+  [ -n "${cx:-}" ] || { fail "Show mask window: the overlay is not seen"; end_report "under $session"; }
 }
-# Click-through: the grey clicked with each window active in turn, onto the native window (upper
-# left grey) and onto the X11 window (lower right grey). Each case checks first that the overlay
-# is seen where it was: a window over it would take the click itself. Each starts with the overlay
-# brought up.
-# panel_up: the panel brought up as its taskbar entry does (the native window, clicked, covers it).
-panel_up() { xdotool windowactivate "$main"; wait_until 5 "$main" active_window >/dev/null; }
 panel_active() { panel_up; click_client "$main" 610 48; }   # line 1's arrow
 overlay_active() { click_at $((cx + 40)) $((cy - 10)); sleep 0.3; }   # its caption (nothing to wait for on X)
 native_activated() { click_at $free_x $free_y; wait_until 5 yes holds native_active >/dev/null; }
+x11_activated() { click_at $((cx + 420)) $((cy + 300)); wait_until 5 "$holed" active_window >/dev/null; }
 # through TARGET X Y: one click at X Y; "reached" when TARGET (native, x11) logs the press at that
-# point, "reached at ...", "lost", or "not seen" when the overlay is not seen at its place first.
+# point, "reached at ...", "lost", or "not seen" when the overlay (or the X11 window beside it) is
+# not seen at its place first: a window over the overlay would take the click itself.
 through() {
-  local target=$1 x=$2 y=$3 n got hx hy hw hh
+  local target=$1 x=$2 y=$3 n n_native got hx hy hw hh
   [ "$(overlay_at)" = "$cx $cy" ] || { echo "not seen"; return; }
   if [ "$target" = native ]; then
     n=$(presses)
@@ -171,25 +181,31 @@ through() {
     got=$(wait_press "$n")
     [ "$got" = "$((x - ox)) $((y - oy))" ] && echo reached || { [ "$got" = lost ] && echo lost || echo "reached at $got"; }
   else
+    x11_seen || { echo "X11 window not seen"; return; }
     read -r hx hy hw hh < <(window_geometry "$holed")
-    n=$(x_presses)
+    n=$(x_presses) n_native=$(presses)
     click_at "$x" "$y"
     if wait_until 2 yes holds more_x_presses_than "$n" >/dev/null; then
       got=$(grep '^press ' "$x_tmp/holed.log" | sed -n "$((n + 1))s/^press //p")
       [ "$got" = "$((x - hx)) $((y - hy))" ] && echo reached || echo "reached at $got"
+    elif [ "$(presses)" -gt "$n_native" ]; then
+      echo "lost (the native window beneath it got it)"
     else
       echo lost
     fi
   fi
 }
-for target in native x11; do
-  if [ $target = native ]; then gx=$((cx + 24)) gy=$((cy + 24)); else gx=$((cx + 230)) gy=$((cy + 180)); fi
-  for active in panel overlay native; do
-    bring_back
-    case $active in panel) panel_active ;; overlay) overlay_active ;; native) native_activated ;; esac
-    expect "click_$target" "$active active: a click on the grey reaches the $target window beneath" \
-      "$(through $target $gx $gy)" reached
-  done
+# Click-through: the grey clicked with each window active in turn, onto the native window (upper
+# left grey) and onto the X11 window (lower right grey), each case from the overlay brought up.
+for case in "native panel" "native overlay" "native native" "x11 panel" "x11 overlay" "x11 x11"; do
+  read -r target active <<<"$case"
+  if [ $target = native ]; then gx=$((cx + 24)) gy=$((cy + 24)); else gx=$((cx + 230)) gy=$((cy + 180)); x11_up; fi
+  bring_back
+  case $active in
+    panel) panel_active ;; overlay) overlay_active ;; native) native_activated ;; x11) x11_activated ;;
+  esac
+  expect "click_$target" "$active active: a click on the grey reaches the $target window beneath" \
+    "$(through $target $gx $gy)" reached
 done
 
 bring_back
