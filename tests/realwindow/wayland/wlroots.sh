@@ -51,41 +51,41 @@ expect_until() {
 # overlay_seen: "X Y W" of the overlay's image as the composed screen shows it: its top left and
 # its width, read from line 2, which lies level through the centre (123 rows down) from the image's
 # left edge to its right one in the line colour (the two lines that cross it leave a gap of a
-# pixel or two); nothing when no such line is seen.
-# The compositor draws the pointer into the picture: it is parked on the native window's bottom
-# right corner first, clear of everything read.
-park() { move_to $((width - 3)) $((height - 3)); }
+# pixel or two); "none" when no such line is seen, nothing when the screen gave no picture.
 overlay_seen() {
   local row
-  park
   screen || return 1
   row=$(convert "$x_tmp/screen.png" -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' -colorspace gray \
     -scale "1x$height!" -depth 16 txt:- | awk -F'[,:() ]+' -v w=$width 'NR > 1 && $3 * w >= 100 * 65535 {print $2; exit}')
-  [ -n "$row" ] || return 1
+  [ -n "$row" ] || { echo none; return 0; }
   convert "$x_tmp/screen.png" -crop "${width}x1+0+$row" -depth 8 txt:- |
     awk -F'[,: ]+' -v row="$row" '/#FF0000 / && !done {if (f == "") f = $1; else if ($1 - l > 3) done = 1; if (!done) l = $1}
       END {if (f != "") print f, row - 123, l - f + 1}'
 }
-overlay_at() { overlay_seen | awk '{print $1, $2}'; }
-# toggle_stay_on_top: a click on "Stay on top", seen to take: its box, looked at with the pointer
-# away (the box under the pointer is highlighted), shows the change on the screen.
+# overlay_at: "X Y" of the image, or "none"; overlay_shown: whether it is seen.
+overlay_at() { overlay_seen | awk '{print $1 ($2 == "" ? "" : " " $2)}'; }
+overlay_shown() { local seen; seen=$(overlay_seen) && [ -n "$seen" ] && [ "$seen" != none ]; }
+# stay_on_top_box: "ticked" or "unticked", as the composed screen shows "Stay on top"'s box: dark
+# pixels of its mark in the middle of the box, or none.
+stay_on_top_box() {
+  screen || return 1
+  convert "$x_tmp/screen.png" -crop "9x9+$((mx + 469))+$((my + 105))" -colorspace gray -threshold 50% \
+    -format '%[fx:mean < 0.95 ? 1 : 0]' info: | sed 's/^1$/ticked/; s/^0$/unticked/'
+}
+# set_stay_on_top ticked|unticked: a click on "Stay on top", seen to take on the screen, with the
+# pointer moved on to the panel's face: the compositor draws it into the picture.
 # WMQUIRK(labwc 0.8): the first click on the panel after it was brought up by its taskbar entry
 # was lost now and then: such a click is given once more, and says so.
-toggle_stay_on_top() {
-  local box
-  move_to $((mx + 330)) $((my + 135))
-  box=$(composed_pixel $((mx + 473)) $((my + 109)))
+set_stay_on_top() {
   click_client "$main" 473 109
   move_to $((mx + 330)) $((my + 135))
-  if ! wait_until 2 yes holds box_differs "$box" >/dev/null; then
+  if ! wait_until 2 "$1" stay_on_top_box >/dev/null; then
     echo "# the click on Stay on top was lost; given once more"
     click_client "$main" 473 109
     move_to $((mx + 330)) $((my + 135))
   fi
-  wait_until 2 yes holds box_differs "$box" >/dev/null
-  check_differs "Stay on top: its box changes on the screen" "$(composed_pixel $((mx + 473)) $((my + 109)))" "$box"
+  check_until "Stay on top: its box is $1 on the screen" "$1" stay_on_top_box
 }
-box_differs() { [ "$(composed_pixel $((mx + 473)) $((my + 109)))" != "$1" ]; }
 # taskbar: the titles of Trevasc's windows that the compositor lists for taskbars, in one line.
 taskbar() { "$toplevels_tool" | cut -f2 | grep -x -e 'Trevasc (v1.0)' -e View | sort | tr '\n' ' ' | sed 's/ $//'; }
 
@@ -113,13 +113,13 @@ wait_until 5 "$main" active_window >/dev/null
 
 # "Stay on top", then "Show mask window": the overlay is seen centred (across: its height is the
 # frame's), with its lines.
-toggle_stay_on_top
+set_stay_on_top ticked
 click_client "$main" 60 18
-wait_until 5 yes holds overlay_seen >/dev/null
+wait_until 5 yes holds overlay_shown >/dev/null
 read -r cx cy cw <<<"$(overlay_seen)"
 check "Show mask window: the overlay is seen, centred across the screen, its image 305 wide" \
   "${cx:-none} ${cw:-}" "$(((width - 313) / 2 + 4)) 305"
-[ -n "${cx:-}" ] || { end_report "under $session"; }
+[ "${cx:-none}" != none ] || end_report "under $session"
 check "the focus line crosses at the image's centre" "$(pixel $((cx + 152)) $((cy + 123)))" 0,0,255
 check "the grey shows the native window beneath" \
   "$(pixel $((cx + 20)) $((cy + 200)) | grep -x -e 250,200,40 -e 40,60,200 | sed 's/.*/native/')" native
@@ -150,7 +150,7 @@ holed=$(xdotool search --onlyvisible --name '^holed$' | head -n1)
 [ "$session" = sway ] || move_window "$holed" $((cx + 180)) $((cy + 130))
 x_presses() { grep -c '^press ' "$x_tmp/holed.log"; }
 more_x_presses_than() { [ "$(x_presses)" -gt "$1" ]; }
-x11_seen() { park; [ "$(composed_pixel $((cx + 400)) $((cy + 200)))" = 200,60,160 ]; }
+x11_seen() { [ "$(composed_pixel $((cx + 400)) $((cy + 200)))" = 200,60,160 ]; }
 x11_up() { xdotool windowactivate "$holed"; wait_until 5 yes holds x11_seen >/dev/null; }
 
 # panel_up: the panel brought up as its taskbar entry does (the native window, clicked, covers it).
@@ -161,9 +161,9 @@ panel_up() { xdotool windowactivate "$main"; wait_until 5 "$main" active_window 
 bring_back() {
   panel_up
   click_client "$main" 60 18
-  wait_until 5 yes holds overlay_seen >/dev/null
+  wait_until 5 yes holds overlay_shown >/dev/null
   read -r cx cy cw <<<"$(overlay_seen)"
-  [ -n "${cx:-}" ] || { fail "Show mask window: the overlay is not seen"; end_report "under $session"; }
+  [ "${cx:-none}" != none ] || { fail "Show mask window: the overlay is not seen"; end_report "under $session"; }
 }
 panel_active() { panel_up; click_client "$main" 610 48; }   # line 1's arrow
 overlay_active() { click_at $((cx + 40)) $((cy - 10)); sleep 0.3; }   # its caption (nothing to wait for on X)
@@ -245,7 +245,7 @@ fi
 # window" brings it back at its place.
 panel_active
 click_at $((cx + 295)) $((cy - 10))
-expect_until close_box "the first press after a click on the panel: the close box hides the overlay" "" overlay_at
+expect_until close_box "the first press after a click on the panel: the close box hides the overlay" none overlay_at
 click_client "$main" 60 18
 check_until "Show mask window brings it back at its place" "$cx $cy" overlay_at
 
@@ -260,7 +260,7 @@ bring_back
 
 # A minimised panel hides the overlay; restored (as its taskbar entry does), it brings it back.
 xdotool windowminimize "$main"
-check_until "a minimised panel hides the overlay" "" overlay_at
+check_until "a minimised panel hides the overlay" none overlay_at
 xdotool windowactivate "$main"
 check_until "restoring the panel brings the overlay back" "$cx $cy" overlay_at
 
@@ -269,7 +269,7 @@ check_until "the taskbar lists the panel and not the overlay" "Trevasc (v1.0)" t
 
 # "Stay on top" unticked: the native window clicked (what it shows then is printed), then the panel
 # clicked on its face brings the overlay up with it, and its grey lets a click through.
-toggle_stay_on_top
+set_stay_on_top unticked
 native_activated
 echo "# measured: unticked, the native window clicked: the overlay is $([ "$(overlay_at)" = "$cx $cy" ] && echo seen || echo covered)"
 xdotool windowactivate "$main"
