@@ -385,7 +385,8 @@ start_trevasc() {
   x_pids+=($pid)
   main=$(timeout "${2:-10}" xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Trevasc \(v1\.0\)$' | head -n1)
   [ -n "$main" ] || { echo "FAIL: the control panel did not appear"; exit 1; }
-  [ "$(wm_running)" = no ] || wait_until 5 yes framed "$main" || { echo "FAIL: the window manager did not frame the control panel"; exit 1; }
+  [ "$(wm_running)" = no ] || [ "${wm_announces_frames:-yes}" = no ] || wait_until 5 yes framed "$main" ||
+    { echo "FAIL: the window manager did not frame the control panel"; exit 1; }
 }
 # program_window TITLE: the window of the program started last ($pid) with that title. By the
 # program's own process, not by the title alone: mutter draws frames in a client of its own whose

@@ -27,23 +27,7 @@ require_x_tools
 width=1280 height=1024
 start_session "$session" $width $height "$input_tool"
 
-# The native window: with no decoration of its own, its presses are logged in its own pixels.
-native_log=$x_tmp/native.log
-QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 "$native_tool" >"$native_log" 2>"$x_tmp/native.err" &
-x_pids+=($!)
-wait_until 5 yes holds grep -qx active "$native_log" ||
-  { echo "FAIL: the native window did not become active"; sed 's/^/#   /' "$x_tmp/native.err"; exit 1; }
-presses() { grep -c '^press ' "$native_log"; }
-# wait_press COUNT: waits up to 2 s for a press after the first COUNT; prints "X Y" of the first
-# new one, or "lost".
-more_presses_than() { [ "$(presses)" -gt "$1" ]; }
-wait_press() {
-  if wait_until 2 yes holds more_presses_than "$1" >/dev/null; then
-    grep '^press ' "$native_log" | sed -n "$(($1 + 1))s/^press //p"
-  else
-    echo lost
-  fi
-}
+start_native "$native_tool"
 
 # Trevasc, started while the native window is active: the compositors then map its panel below
 # the native window, so it is brought up as a taskbar would.
@@ -71,7 +55,6 @@ check "a real click straight on the native window reaches it" "$([ "$at" != lost
 [ "$at" != lost ] || exit 1
 read -r lx ly <<<"$at"
 ox=$((free_x - lx)) oy=$((free_y - ly))
-native_active() { grep -v '^press ' "$native_log" | tail -n1 | grep -qx active; }
 check_until "the native window is active after the click" yes holds native_active
 
 # The lines above the active native window, and its moving picture through the grey.
