@@ -139,15 +139,15 @@ expect stay_on_top "Stay on top ticked: the overlay stays seen above the native 
   "$kept of 3" "3 of 3"
 echo "# measured: the panel stayed seen above the native window after $panel_kept of 3 clicks into it"
 
-# The X11 window beneath, placed under the overlay's lower right grey (clear of its hole) and
-# reaching past the overlay's right, where it is seen; brought up before each of its cases, as the
-# native window, clicked, covers it.
-"$holed_tool" input $((cx + 180)) $((cy + 130)) >"$x_tmp/holed.log" 2>&1 &
+# The X11 window beneath, placed under the overlay's lower right grey (clear of its hole), line 2
+# running across it, and reaching past the overlay's right, where it is seen; brought up before
+# each of its cases, as the native window, clicked, covers it.
+"$holed_tool" input $((cx + 180)) $((cy + 100)) >"$x_tmp/holed.log" 2>&1 &
 x_pids+=($!)
 wait_until 5 yes holds xdotool search --onlyvisible --name '^holed$' ||
   { echo "FAIL: the X11 window did not show"; exit 1; }
 holed=$(xdotool search --onlyvisible --name '^holed$' | head -n1)
-[ "$session" = sway ] || move_window "$holed" $((cx + 180)) $((cy + 130))
+[ "$session" = sway ] || move_window "$holed" $((cx + 180)) $((cy + 100))
 x_presses() { grep -c '^press ' "$x_tmp/holed.log"; }
 more_x_presses_than() { [ "$(x_presses)" -gt "$1" ]; }
 x11_seen() { [ "$(composed_pixel $((cx + 400)) $((cy + 200)))" = 200,60,160 ]; }
@@ -170,11 +170,12 @@ overlay_active() { click_at $((cx + 40)) $((cy - 10)); sleep 0.3; }   # its capt
 native_activated() { click_at $free_x $free_y; wait_until 5 yes holds native_active >/dev/null; }
 x11_activated() { click_at $((cx + 420)) $((cy + 300)); wait_until 5 "$holed" active_window >/dev/null; }
 # through TARGET X Y: one click at X Y; "reached" when TARGET (native, x11) logs the press at that
-# point, "reached at ...", "lost", or "not seen" when the overlay (or the X11 window beside it) is
-# not seen at its place first: a window over the overlay would take the click itself.
+# point, "reached at ...", "lost", or "not seen" when the overlay (its line 2 whole, also where it
+# crosses the X11 window) or the X11 window beside it is not seen first: a window over the overlay
+# would take the click itself.
 through() {
   local target=$1 x=$2 y=$3 n n_native got hx hy hw hh
-  [ "$(overlay_at)" = "$cx $cy" ] || { echo "not seen"; return; }
+  [ "$(overlay_seen)" = "$cx $cy $cw" ] || { echo "not seen"; return; }
   if [ "$target" = native ]; then
     n=$(presses)
     click_at "$x" "$y"
