@@ -2,10 +2,9 @@
 // for each toplevel that the compositor lists through zwlr_foreign_toplevel_manager_v1, which is
 // what their taskbars read, then ends. Prints nothing when there is none; fails when the
 // compositor offers no such list.
-#include <stdio.h>
+#include "wl_tool.h"
+
 #include <stdlib.h>
-#include <string.h>
-#include <wayland-client.h>
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 
@@ -104,25 +103,10 @@ static void global(void* data, struct wl_registry* registry, uint32_t name, cons
     }
 }
 
-static void global_remove(void* data, struct wl_registry* registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
-
 int main(void)
 {
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "wlr_toplevels: no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
+    struct wl_display* display = wl_tool_connect("wlr_toplevels", global);
+    if (!display) return 1;
     if (!manager) {
         fprintf(stderr, "wlr_toplevels: the compositor lists no toplevels (no foreign-toplevel manager)\n");
         return 1;
